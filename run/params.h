@@ -1,0 +1,35 @@
+// The parameter-file handshake: the process-wide parameter set, the open attempt shared with
+// the event monitor, the blocking wait at start-up, the read that consumes the file, and the
+// stop sequence. The front-end writes "zquiver-params.tmp"; deleting it is our only answer.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "run/param_file.h"
+
+constexpr const char* params_file_name = "zquiver-params.tmp";
+constexpr int poll_interval_us = 10000;  // one open attempt and one pointer sample per pass
+
+extern ParamSet params;              // the set in force; written only by read_params
+extern std::FILE* params_handle;     // open parameter file between try_open_params and read_params
+
+// One attempt to open the parameter file if it exists; never creates it. On success
+// params_handle holds it. Anything but a readable regular file counts as absent, and so does
+// the very file we read before but failed to delete.
+bool try_open_params();
+
+// Blocks, polling every poll_interval_us, until try_open_params succeeds.
+void wait_to_open();
+
+// Reads params_handle, closes and deletes the file. A file whose first value is 0 runs the
+// stop sequence and does not return; a file that cannot be read to the end is fatal. Returns
+// true when the new set is in force, false when it was unusable (reported on stderr, the
+// previous set kept).
+bool read_params();
+
+// Saves and closes every open device in the fixed order; exits with status 0.
+[[noreturn]] void stop_program();
+
+// Suspends the process; the program links the real one, the unit tests a recording one.
+void sleep_us(int microseconds);

@@ -1,0 +1,83 @@
+// The main program's actions: start-up, the re-read and the dispatch of action codes.
+#include "run/program.h"
+
+#include <g2.h>
+
+#include "field/field.h"
+#include "render/devices.h"
+#include "render/geometry.h"
+#include "render/glyphs.h"
+#include "render/plot.h"
+#include "render/styles.h"
+#include "run/params.h"
+#include "tools/tools.h"
+
+namespace {
+
+// The values the open window was built from. The window is rebuilt only when one of them
+// changes, so a redraw of the same view clears the window instead of making it flicker.
+// screen_left is left out on purpose: moving the window alone is not worth rebuilding it.
+struct WindowBasis {
+    float x_min, x_max, y_min, y_max;
+    int32_t screen_width, window_top, window_height;
+};
+WindowBasis window_basis{};
+
+WindowBasis basis_of(const ParamSet& p) {
+    return {p.x_min, p.x_max, p.y_min, p.y_max, p.screen_width, p.window_top, p.window_height};
+}
+
+// Exact comparison as numbers: NaN differs from everything, 0.0 equals -0.0.
+bool same_basis(const WindowBasis& a, const WindowBasis& b) {
+    return a.x_min == b.x_min && a.x_max == b.x_max && a.y_min == b.y_min && a.y_max == b.y_max &&
+           a.screen_width == b.screen_width && a.window_top == b.window_top && a.window_height == b.window_height;
+}
+
+}  // namespace
+
+void start_up() {
+    do wait_to_open();
+    while (!read_params());
+    window_basis = basis_of(params);
+    compute_geometry();
+    open_devices();
+    draw_plot();
+}
+
+void reread() {
+    if (!read_params()) return;  // an unusable file leaves the picture as it is
+    compute_geometry();
+    const WindowBasis next = basis_of(params);
+    if (same_basis(next, window_basis)) {
+        g2_clear(plot_vd);
+    } else {
+        reopen_window();
+        window_basis = next;
+    }
+    reopen_eps();
+    draw_plot();
+}
+
+void vector_at_pointer() {
+    select_style(style_contrast);
+    const FieldSample sample = eval_field(pointer.x, pointer.y);
+    draw_glyph(pointer.x, pointer.y, sample);
+    g2_flush(plot_vd);
+}
+
+void carry_out(ActionCode code) {
+    switch (code) {
+        case action_params: reread(); break;
+        case 1: vector_at_pointer(); break;
+        case 2:
+        case 3: trace_pointer(); break;
+        case 21:
+        case 22: path_integral(); break;
+        case 23:
+        case 41:
+        case 42:
+        case 43: flow_line(code); break;
+        case 46: flow_follow(); break;
+        default: break;
+    }
+}

@@ -1,0 +1,17 @@
+// The main program's actions: start-up, the re-read, and the dispatch of action codes.
+#pragma once
+
+#include "run/monitor.h"
+
+// Waits for the first usable parameter file, opens the devices and draws the first picture.
+void start_up();
+
+// Carries out one action code; codes that start nothing are ignored.
+void carry_out(ActionCode code);
+
+// Code 0: re-reads the open parameter file, keeps or rebuilds the window, starts a new EPS
+// file and redraws.
+void reread();
+
+// Code 1: the glyph of the field at the pointer.
+void vector_at_pointer();

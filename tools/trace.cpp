@@ -1,0 +1,2 @@
+#include "tools/tools.h"
+void trace_pointer() {}
