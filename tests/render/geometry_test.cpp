@@ -1,0 +1,106 @@
+// Plot geometry: the derived window, mapping and steps, and the parameter sets that cannot
+// make a window at all.
+#include "render/geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+ParamSet view(float x_min, float x_max, float y_min, float y_max, int32_t window_height, float grid_step = 0.2f) {
+    ParamSet p{};
+    p.keep_running = 1;
+    p.x_min = x_min;
+    p.x_max = x_max;
+    p.y_min = y_min;
+    p.y_max = y_max;
+    p.window_height = window_height;
+    p.grid_step = grid_step;
+    p.screen_left = 0;
+    p.screen_width = 1280;
+    return p;
+}
+
+TEST(GeometryTest, SquareView) {
+    PlotGeometry g{};
+    ASSERT_EQ(derive_geometry(view(-2, 2, -2, 2, 500), g), "");
+    EXPECT_EQ(g.window_width, 500);
+    EXPECT_EQ(g.window_height, 500);
+    EXPECT_EQ(g.window_x, 770);
+    EXPECT_EQ(g.origin_x, 250.0f);
+    EXPECT_EQ(g.origin_y, 250.0f);
+    EXPECT_EQ(g.scale_x, 125.0f);
+    EXPECT_EQ(g.scale_y, 125.0f);
+    EXPECT_EQ(g.px_x, 0.008f);
+    EXPECT_EQ(g.px_y, 0.008f);
+    EXPECT_EQ(g.flow_step, 0.002f);
+    EXPECT_EQ(g.mean_extent, 4.0f);
+    EXPECT_EQ(g.flow_max_steps, 12566);
+    EXPECT_EQ(g.label_font_size, 20.0f);
+}
+
+TEST(GeometryTest, WidthIsTruncatedNotRounded) {
+    PlotGeometry g{};
+    ASSERT_EQ(derive_geometry(view(-1.5f, 1.5f, -1, 1, 333), g), "");
+    EXPECT_EQ(g.aspect, 1.5f);
+    EXPECT_EQ(g.window_width, 499);
+    EXPECT_NEAR(g.scale_x, 166.3333f, 1e-3);
+    EXPECT_EQ(g.scale_y, 166.5f);
+    EXPECT_EQ(g.origin_x, 249.5f);
+    EXPECT_EQ(g.origin_y, 166.5f);
+}
+
+TEST(GeometryTest, OriginsAndPosition) {
+    PlotGeometry g{};
+    ASSERT_EQ(derive_geometry(view(0, 2, 0.5f, 2.5f, 100), g), "");
+    EXPECT_EQ(g.origin_x, 0.0f);
+    EXPECT_TRUE(std::signbit(g.origin_x)) << "-(0 * W) / w is -0.0";
+    EXPECT_LT(g.origin_y, 0.0f) << "a view above the real axis puts plane 0 below the window";
+
+    ParamSet narrow_screen = view(-2, 2, -2, 2, 500);
+    narrow_screen.screen_width = 300;
+    ASSERT_EQ(derive_geometry(narrow_screen, g), "");
+    EXPECT_EQ(g.window_x, 300 - 10 - 500) << "a negative position is passed on unchanged";
+}
+
+TEST(GeometryTest, UnusableParameterSetsAreNamed) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Row {
+        const char* id;
+        ParamSet p;
+        const char* names;  // a word the diagnostic must contain
+    };
+    ParamSet wide_screen = view(-2, 2, -2, 2, 500);
+    wide_screen.screen_left = INT32_MAX;
+    wide_screen.screen_width = 1000;
+    const Row rows[] = {
+        {"empty view along x", view(2, 2, -2, 2, 500), "x_min"},
+        {"inverted view along y", view(-2, 2, 2, -2, 500), "y_min"},
+        {"NaN edge", view(nan, 2, -2, 2, 500), "x_min"},
+        {"infinite edge", view(-2, inf, -2, 2, 500), "x_max"},
+        {"zero step", view(-2, 2, -2, 2, 500, 0.0f), "grid_step"},
+        {"negative step", view(-2, 2, -2, 2, 500, -0.1f), "grid_step"},
+        {"NaN step", view(-2, 2, -2, 2, 500, nan), "grid_step"},
+        {"zero window height", view(-2, 2, -2, 2, 0), "window_height"},
+        {"window height beyond X11", view(-2, 2, -2, 2, 40000), "window_height"},
+        {"width below one pixel", view(-0.001f, 0.001f, -2, 2, 100), "pixel"},
+        {"width beyond X11", view(-2000, 2000, -1, 1, 100), "32767"},
+        {"view wider than a float", view(-3e38f, 3e38f, -3e38f, 3e38f, 100), "view"},
+        {"view too small to map", view(0.0f, 1e-44f, 0.0f, 1e-44f, 500),
+         "mapped"},
+        {"flow step underflows", view(-2, 2, -2, 2, 500, 1e-44f), "grid_step"},
+        {"flow step limit beyond 32 bits", view(-1e6f, 1e6f, -1e6f, 1e6f, 500, 1e-3f), "2^31"},
+        {"window position beyond 32 bits", wide_screen, "screen_left"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        PlotGeometry g{};
+        const std::string problem = derive_geometry(row.p, g);
+        EXPECT_NE(problem.find(row.names), std::string::npos) << problem;
+    }
+}
+
+}  // namespace
