@@ -1,0 +1,258 @@
+// The handshake and the main program's actions on the recording g2: start-up, the re-read
+// with its window comparison, the vector at the pointer, and the files that are refused.
+#include "run/program.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "render/devices.h"
+#include "render/geometry.h"
+#include "run/params.h"
+#include "tests/support/fake_g2.h"
+#include "tests/support/work_dir.h"
+
+namespace {
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake_g2::reset();
+        reset_monitor();
+        params = {};
+        devices_open = false;
+    }
+    void TearDown() override { devices_open = false; }
+
+    // Writes `p` as the parameter file, opens it as the monitor would and runs the re-read.
+    static void reread_with(const ParamSet& p) {
+        WorkDir::write(params_file_name, format_params(p));
+        ASSERT_TRUE(try_open_params());
+        fake_g2::log.clear();
+        reread();
+    }
+    static void start_with(const ParamSet& p) {
+        WorkDir::write(params_file_name, format_params(p));
+        start_up();
+    }
+    WorkDir dir;
+};
+
+TEST_F(ProgramTest, StartUpOrder) {
+    start_with(plain_params());
+    EXPECT_FALSE(WorkDir::exists(params_file_name)) << "the file is consumed";
+    const std::string n = fake_g2::names();
+    EXPECT_EQ(n.find("g2_open_vd"), 0u);
+    EXPECT_LT(n.find("g2_open_X11X"), n.find("g2_open_EPSF_CLIP"));
+    EXPECT_LT(n.find("g2_open_EPSF_CLIP"), n.find("g2_line")) << "drawn after the devices open";
+    EXPECT_EQ(fake_g2::log.back().name, "g2_flush");
+}
+
+TEST_F(ProgramTest, IdenticalFileClearsTheWindowAndRestartsTheEpsFile) {
+    start_with(plain_params());
+    reread_with(plain_params());
+    EXPECT_EQ(fake_g2::names().rfind("g2_clear g2_detach g2_close g2_open_EPSF_CLIP", 0), 0u) << fake_g2::names();
+    EXPECT_EQ(fake_g2::count("g2_open_X11X"), 0);
+    EXPECT_EQ(fake_g2::log.back().name, "g2_flush");
+}
+
+TEST_F(ProgramTest, WindowComparison) {
+    struct Row {
+        const char* id;
+        void (*change)(ParamSet&);
+        bool reopens;
+    };
+    const Row rows[] = {
+        {"y_max", [](ParamSet& p) { p.y_max = 3; }, true},
+        {"x_min", [](ParamSet& p) { p.x_min = -3; }, true},
+        {"screen_width", [](ParamSet& p) { p.screen_width = 1000; }, true},
+        {"window_top", [](ParamSet& p) { p.window_top = 20; }, true},
+        {"window_height", [](ParamSet& p) { p.window_height = 400; }, true},
+        {"screen_left alone", [](ParamSet& p) { p.screen_left = 300; }, false},
+        {"function and sampling", [](ParamSet& p) { p.function_id = 3; p.sampling_mode = 2; }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        fake_g2::reset();
+        start_with(plain_params());
+        ParamSet next = plain_params();
+        row.change(next);
+        reread_with(next);
+        EXPECT_EQ(fake_g2::count("g2_open_X11X"), row.reopens ? 1 : 0);
+        EXPECT_EQ(fake_g2::count("g2_clear"), row.reopens ? 0 : 1);
+        EXPECT_EQ(fake_g2::count("g2_open_EPSF_CLIP"), 1);
+        if (row.reopens) {
+            // ...and a further identical file only clears.
+            reread_with(next);
+            EXPECT_EQ(fake_g2::count("g2_open_X11X"), 0);
+        }
+    }
+}
+
+TEST_F(ProgramTest, ZeroEqualsNegativeZero) {
+    ParamSet p = plain_params();
+    p.x_min = 0.0f;
+    start_with(p);
+    p.x_min = -0.0f;
+    reread_with(p);
+    EXPECT_EQ(fake_g2::count("g2_open_X11X"), 0);
+    EXPECT_EQ(fake_g2::count("g2_clear"), 1);
+}
+
+TEST_F(ProgramTest, ScreenLeftTakesEffectAtTheNextReopen) {
+    start_with(plain_params());
+    ParamSet moved = plain_params();
+    moved.screen_left = 300;
+    reread_with(moved);
+    moved.y_max = 3;
+    reread_with(moved);
+    const auto opens = fake_g2::calls("g2_open_X11X");
+    ASSERT_EQ(opens.size(), 1u);
+    EXPECT_EQ(opens[0].args[2], geometry.window_x);
+    EXPECT_EQ(geometry.window_x, 300 + 1280 - 10 - geometry.window_width);
+}
+
+TEST_F(ProgramTest, UnusableFileIsConsumedAndChangesNothing) {
+    start_with(plain_params());
+    ParamSet bad = plain_params();
+    bad.x_max = -5;
+    bad.function_id = 9;
+    testing::internal::CaptureStderr();
+    reread_with(bad);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(fake_g2::log.empty()) << fake_g2::names();
+    EXPECT_FALSE(WorkDir::exists(params_file_name));
+    EXPECT_EQ(params.function_id, 1);
+    EXPECT_EQ(params.x_max, 2.0f);
+    EXPECT_NE(err.find("x_min"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+TEST_F(ProgramTest, StartUpWaitsPastUnusableFiles) {
+    ParamSet bad = plain_params();
+    bad.window_height = 0;
+    WorkDir::write(params_file_name, format_params(bad));
+    ASSERT_TRUE(try_open_params());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(read_params());
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(fake_g2::log.empty());
+    EXPECT_FALSE(devices_open);
+}
+
+TEST_F(ProgramTest, VectorAtThePointer) {
+    ParamSet p = plain_params();
+    start_with(p);
+    fake_g2::log.clear();
+    pointer = {1, 0.5f, 256};
+    carry_out(1);
+    EXPECT_EQ(fake_g2::log.back().name, "g2_flush");
+    const auto lines = fake_g2::calls("g2_line");
+    ASSERT_FALSE(lines.empty()) << fake_g2::names();
+    EXPECT_EQ(lines[0].args[0], 1);
+    EXPECT_EQ(lines[0].args[1], 0.5);
+    EXPECT_EQ(lines[0].dev, plot_vd);
+}
+
+TEST_F(ProgramTest, CodesThatStartNothing) {
+    start_with(plain_params());
+    fake_g2::log.clear();
+    for (ActionCode code : {-1, 4, 20, 24, 44, 45, 47, 1000}) carry_out(code);
+    EXPECT_TRUE(fake_g2::log.empty()) << fake_g2::names();
+}
+
+TEST_F(ProgramTest, StopFileEndsWithStatusZero) {
+    start_with(plain_params());
+    WorkDir::write(params_file_name, "0\n");
+    ASSERT_TRUE(try_open_params());
+    EXPECT_EXIT(read_params(), testing::ExitedWithCode(0), "^$");
+}
+
+TEST_F(ProgramTest, StopFileBeforeAnyDeviceEndsWithStatusZero) {
+    WorkDir::write(params_file_name, "0\n");
+    EXPECT_EXIT(start_up(), testing::ExitedWithCode(0), "^$");
+}
+
+TEST_F(ProgramTest, MalformedFileIsFatalAndStays) {
+    start_with(plain_params());
+    std::string text = format_params(plain_params());
+    text.replace(text.find("\n") + 1, 1, "3.0");  // function_id
+    WorkDir::write(params_file_name, text);
+    ASSERT_TRUE(try_open_params());
+    EXPECT_EXIT(read_params(), testing::ExitedWithCode(1), "line 2: '3.0' is not a 32-bit integer");
+    EXPECT_TRUE(WorkDir::exists(params_file_name));
+}
+
+TEST_F(ProgramTest, WhatCountsAsNoFile) {
+    EXPECT_FALSE(try_open_params()) << "absent";
+    ASSERT_EQ(mkdir(params_file_name, 0755), 0);
+    EXPECT_FALSE(try_open_params()) << "a directory";
+    rmdir(params_file_name);
+    ASSERT_EQ(mkfifo(params_file_name, 0644), 0);
+    EXPECT_FALSE(try_open_params()) << "a FIFO must not block the program";
+    std::remove(params_file_name);
+}
+
+// Makes the directory refuse deletions, for root as for anyone else; undone on destruction.
+class UndeletableDir {
+public:
+    explicit UndeletableDir(const std::string& path) : path_(path) {
+        if (geteuid() != 0) {
+            ok_ = chmod(path.c_str(), 0555) == 0;
+            return;
+        }
+        fd_ = open(path.c_str(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        ok_ = fd_ >= 0 && ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0;
+        flags |= FS_IMMUTABLE_FL;
+        ok_ = ok_ && ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ~UndeletableDir() {
+        if (fd_ >= 0) {
+            int flags = 0;
+            ioctl(fd_, FS_IOC_GETFLAGS, &flags);
+            flags &= ~FS_IMMUTABLE_FL;
+            ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+            close(fd_);
+        } else {
+            chmod(path_.c_str(), 0755);
+        }
+    }
+    bool ok() const { return ok_; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    bool ok_ = false;
+};
+
+TEST_F(ProgramTest, AFileThatCannotBeDeletedIsReadOnce) {
+    ParamSet p = plain_params();
+    WorkDir::write(params_file_name, format_params(p));
+    {
+        UndeletableDir locked(dir.path());
+        if (!locked.ok()) GTEST_SKIP() << "cannot make a directory refuse deletions here";
+        ASSERT_TRUE(try_open_params());
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(read_params());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("cannot delete"), std::string::npos) << err;
+        EXPECT_TRUE(WorkDir::exists(params_file_name));
+        EXPECT_FALSE(try_open_params()) << "the same unchanged file is not read again";
+    }
+    // Rewritten in place (another size), it is a new file and read as usual.
+    p.function_id = 2;
+    p.coef_b = {0.125f, 0};
+    WorkDir::write(params_file_name, format_params(p));
+    EXPECT_TRUE(try_open_params());
+    EXPECT_TRUE(read_params());
+    EXPECT_EQ(params.function_id, 2);
+}
+
+}  // namespace
