@@ -18,5 +18,9 @@ struct FieldSample {
 };
 
 // Evaluates the field at z = x + iy with the parameters in force. Pure: reads `params` only,
-// allocates nothing, keeps no state.
+// allocates nothing, keeps no state. Writes all four fields for every status. An unknown
+// function_id is 0 everywhere (status_zero); an unknown representation gives a regular sample
+// of length 0 (u = v = magnitude = 0), drawn as a point. In representations 3-5 the product
+// Re A * w is formed before the division by |w|, so with a huge Re A a regular sample can
+// still carry an infinite u or v.
 FieldSample eval_field(float x, float y);

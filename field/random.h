@@ -5,7 +5,8 @@
 #include <array>
 #include <cstdint>
 
-// The generator's process-wide state; written only by uniform_random (and reset_random_state).
+// The generator's process-wide state, all zero at process start; written only by uniform_random
+// and reset_random_state (tests also set it directly to reach the extreme outputs).
 struct RandomState {
     int32_t first;                  // state of the first congruential generator
     int32_t second;                 // state of the second congruential generator
@@ -18,7 +19,13 @@ extern RandomState random_state;
 // magnitude differs from the first state restarts the sequence from that magnitude.
 float uniform_random(int32_t& seed);
 
-// Fills `seed` with 4 bytes of /dev/urandom, or from the clock when the device cannot be read.
+// The device seed_from_urandom reads: "/dev/urandom". Tests point it at other files to reach
+// the fallback.
+extern const char* random_device;
+
+// Fills `seed` with 4 bytes of random_device in the machine's byte order. When the device
+// cannot be opened or yields fewer than 4 bytes, the seed is mixed from the wall clock's
+// nanoseconds and the process id instead; random sampling needs only some 32-bit seed.
 void seed_from_urandom(int32_t& seed);
 
 // Back to the all-zero state of process start.

@@ -29,7 +29,7 @@ struct HeadAngle {
 HeadAngle open_head_angle;
 HeadAngle filled_head_angle;
 
-enum class ArrowShape { shaft_only, point, with_head };
+enum class ArrowShape { nothing, shaft_only, point, with_head };
 
 struct ArrowPoints {
     float tx, ty;    // tip
@@ -37,10 +37,16 @@ struct ArrowPoints {
     float p2x, p2y;  // head corner turned by -half_angle
 };
 
+bool finite(float a, float b) { return std::isfinite(a) && std::isfinite(b); }
+
+// The points of an arrow. An arrow whose tip or head cannot be placed in 32-bit reals (a
+// unit field scaled by a huge Re A) is not drawn at all: it would reach far beyond any view,
+// and g2 cannot take non-finite coordinates.
 ArrowShape arrow_points(HeadAngle& cache, float x, float y, float u, float v, float head_length, float half_angle,
                         ArrowPoints& a) {
     a.tx = x + u;
     a.ty = y + v;
+    if (!finite(a.tx, a.ty)) return ArrowShape::nothing;
     if (head_length == 0.0f) return ArrowShape::shaft_only;
     if (half_angle != cache.angle) {  // NaN always differs
         cache.angle = half_angle;
@@ -57,6 +63,7 @@ ArrowShape arrow_points(HeadAngle& cache, float x, float y, float u, float v, fl
     a.p1y = a.ty - h * (cache.cs * ey + cache.sn * ex);
     a.p2x = a.tx - h * (cache.cs * ex + cache.sn * ey);
     a.p2y = a.ty - h * (cache.cs * ey - cache.sn * ex);
+    if (!finite(a.p1x, a.p1y) || !finite(a.p2x, a.p2y)) return ArrowShape::nothing;
     return ArrowShape::with_head;
 }
 
@@ -65,6 +72,7 @@ ArrowShape arrow_points(HeadAngle& cache, float x, float y, float u, float v, fl
 void arrow_open(int dev, float x, float y, float u, float v, float head_length, float half_angle) {
     ArrowPoints a;
     switch (arrow_points(open_head_angle, x, y, u, v, head_length, half_angle, a)) {
+        case ArrowShape::nothing: return;
         case ArrowShape::shaft_only: g2_line(dev, x, y, a.tx, a.ty); return;
         case ArrowShape::point: g2_plot(dev, x, y); return;
         case ArrowShape::with_head:
@@ -78,6 +86,7 @@ void arrow_open(int dev, float x, float y, float u, float v, float head_length, 
 void arrow_filled(int dev, float x, float y, float u, float v, float head_length, float half_angle) {
     ArrowPoints a;
     switch (arrow_points(filled_head_angle, x, y, u, v, head_length, half_angle, a)) {
+        case ArrowShape::nothing: return;
         case ArrowShape::shaft_only: g2_line(dev, x, y, a.tx, a.ty); return;
         case ArrowShape::point: g2_plot(dev, x, y); return;
         case ArrowShape::with_head:

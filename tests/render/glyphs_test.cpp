@@ -69,6 +69,8 @@ TEST_F(GlyphsTest, HeadLengthRules) {
         {"zero vector without head is a zero-length line", 0, 0, 0.0f, "g2_line", 0},
         {"zero vector is a point", 0, 0, -0.2f, "g2_plot", 0},
         {"absolute head longer than the shaft", 0.1f, 0, 2.0f, "g2_line g2_line g2_line", 2.0},
+        {"infinite vector is not drawn", std::numeric_limits<float>::infinity(), 0, -0.2f, "", 0},
+        {"vector whose length overflows is not drawn", 1e30f, 1e30f, -0.2f, "", 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
