@@ -1,0 +1,209 @@
+// The files zquiver-ctl keeps in the plotter's directory, and the helpers that start programs.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "ctl/files.h"
+#include "ctl/launch.h"
+#include "ctl/picture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh directory per test, removed afterwards; the code under test takes it by path.
+class CtlFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zquiver-ctl-unit-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = fs::canonical(pattern).string();
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+    std::string path(const char* name) const { return path_in(dir, name); }
+    void write(const char* name, const std::string& text) const { std::ofstream(path(name), std::ios::binary) << text; }
+    std::string read(const char* name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::set<std::string> names() const {
+        std::set<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+        return out;
+    }
+    std::string dir;
+};
+
+TEST_F(CtlFiles, AtomicWriteReplacesTheFileAndLeavesNothingElse) {
+    ASSERT_EQ(write_atomically(path(params_name), "first\n"), "");
+    ASSERT_EQ(write_atomically(path(params_name), "second\n"), "");
+    EXPECT_EQ(read(params_name), "second\n");
+    EXPECT_EQ(names(), std::set<std::string>{params_name}) << "no temporary file is left behind";
+
+    const std::string missing = dir + "/no-such-dir/" + params_name;
+    const std::string why = write_atomically(missing, "x\n");
+    EXPECT_NE(why.find("cannot create a file next to " + missing), std::string::npos) << why;
+    EXPECT_EQ(names(), std::set<std::string>{params_name});
+}
+
+TEST_F(CtlFiles, ConsumedWhenTheWrittenFileIsGoneOrReplaced) {
+    ASSERT_EQ(write_atomically(path(params_name), "1\n"), "");
+    const FileStamp written = stamp_of(path(params_name));
+    ASSERT_TRUE(written.exists);
+    EXPECT_FALSE(consumed(path(params_name), written));
+    EXPECT_FALSE(wait_for(30, [&] { return consumed(path(params_name), written); }));
+
+    // Another front-end's file under the same name is not ours: ours was taken.
+    ASSERT_EQ(write_atomically(path(params_name), "1\n"), "");
+    EXPECT_TRUE(consumed(path(params_name), written));
+
+    const FileStamp second = stamp_of(path(params_name));
+    ASSERT_EQ(unlink(path(params_name).c_str()), 0);
+    EXPECT_TRUE(wait_for(0, [&] { return consumed(path(params_name), second); })) << "looks once even with no time";
+}
+
+TEST_F(CtlFiles, StateKeepsEveryBitAndIsIgnoredWhenDamaged) {
+    ParamSet p = default_picture();
+    ParamSet q{};
+    std::string why;
+    EXPECT_EQ(load_state(dir, q, why), StateLoad::absent);
+
+    p.coef_a = {0.1f, -1e-30f};
+    p.x_max = 3.4e38f;
+    p.grid_step = 1.0f / 3.0f;
+    p.window_top = -2147483647 - 1;
+    ASSERT_EQ(save_state(dir, p), "");
+    ASSERT_EQ(load_state(dir, q, why), StateLoad::loaded) << why;
+    EXPECT_EQ(std::memcmp(&p, &q, sizeof p), 0);
+
+    const struct {
+        const char* id;
+        std::string text;
+        const char* why;
+    } damaged[] = {
+        {"a line short", format_params(p).substr(0, format_params(p).rfind('\n', format_params(p).size() - 2) + 1),
+         "the file ends before window_height"},
+        {"says stop", "0\n", "its first value is 0"},
+        {"garbage", "1\n7\nseven\n", "'seven'"},
+    };
+    for (const auto& row : damaged) {
+        SCOPED_TRACE(row.id);
+        write(state_name, row.text);
+        q = ParamSet{};
+        ASSERT_EQ(load_state(dir, q, why), StateLoad::unreadable);
+        EXPECT_NE(why.find(row.why), std::string::npos) << why;
+        EXPECT_NE(why.find(state_name), std::string::npos) << "names the file";
+    }
+}
+
+TEST_F(CtlFiles, RunRecordRoundTripAndDamage) {
+    RunRecord r;
+    EXPECT_FALSE(read_run_record(dir).present);
+
+    r.present = true;
+    r.pid = 4242;
+    r.exe = "/opt/zq dir/zquiver";
+    write(run_record_name, format_run_record(r));
+    RunRecord back = read_run_record(dir);
+    EXPECT_TRUE(back.present);
+    EXPECT_EQ(back.pid, 4242);
+    EXPECT_EQ(back.exe, r.exe);
+    EXPECT_FALSE(back.ended);
+
+    r.ended = true;
+    r.exit_status = 255;
+    write(run_record_name, format_run_record(r));
+    back = read_run_record(dir);
+    EXPECT_TRUE(back.ended);
+    EXPECT_EQ(how_it_ended(back), "exit status 255");
+
+    r.signal = 9;
+    write(run_record_name, format_run_record(r));
+    EXPECT_EQ(how_it_ended(read_run_record(dir)).rfind("killed by signal 9", 0), 0u);
+
+    for (const char* text : {"", "abc\n/x\n", "0\n/x\n", "12\n"}) {
+        SCOPED_TRACE(text);
+        write(run_record_name, text);
+        EXPECT_FALSE(read_run_record(dir).present);
+    }
+}
+
+TEST_F(CtlFiles, EpsIsFinishedOnlyWithItsTrailer) {
+    EXPECT_EQ(eps_state(path(eps_name)), EpsState::missing);
+    const struct {
+        const char* id;
+        std::string text;
+        EpsState state;
+    } rows[] = {
+        {"empty", "", EpsState::unfinished},
+        {"still being drawn", "%!PS-Adobe-3.0 EPSF-2.0\n%%BoundingBox: 0 0 600 600\n0 0 M 1 1 L St\n",
+         EpsState::unfinished},
+        {"closed", "%!PS-Adobe-3.0 EPSF-2.0\n" + std::string(500, 'x') + "\nshowpage\n%%Trailer\n%%EOF\n",
+         EpsState::finished},
+        {"closed, no final newline", "%%Trailer\n%%EOF", EpsState::finished},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        write(eps_name, row.text);
+        EXPECT_EQ(eps_state(path(eps_name)), row.state);
+    }
+}
+
+TEST_F(CtlFiles, NoPlotterInAFreshDirectory) {
+    EXPECT_EQ(find_plotter(dir), 0);
+    // A record naming a live process that is not a plotter working here is not believed.
+    RunRecord r;
+    r.present = true;
+    r.pid = getpid();
+    r.exe = "/proc/self/exe";
+    write(run_record_name, format_run_record(r));
+    EXPECT_EQ(find_plotter(dir), 0);
+}
+
+TEST(CtlLaunch, RunsProgramsWithoutAShell) {
+    std::string why;
+    EXPECT_EQ(run_program({"true"}, why), 0);
+    EXPECT_EQ(run_program({"false"}, why), 1);
+    // One argument stays one argument, whatever it holds.
+    EXPECT_EQ(run_program({"test", "a b; exit 3", "=", "a b; exit 3"}, why), 0);
+    EXPECT_EQ(run_program({"zquiver-ctl-no-such-program"}, why), -1);
+    EXPECT_NE(why.find("cannot run zquiver-ctl-no-such-program"), std::string::npos) << why;
+}
+
+TEST(CtlLaunch, ProcessAliveSeesZombiesAsGone) {
+    EXPECT_TRUE(process_alive(getpid()));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    // Until it is reaped the child is a zombie: it exists, but it is not running.
+    EXPECT_TRUE(wait_for(5000, [&] { return !process_alive(child); }));
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_FALSE(process_alive(child));
+    EXPECT_FALSE(process_alive(0));
+}
+
+TEST(CtlLaunch, PlotterPathChoice) {
+    const char* saved = std::getenv("ZQUIVER_PLOTTER");
+    const std::string saved_value = saved != nullptr ? saved : "";
+    unsetenv("ZQUIVER_PLOTTER");
+    const std::string beside = plotter_path("");
+    EXPECT_EQ(beside, fs::path(fs::read_symlink("/proc/self/exe")).parent_path().string() + "/zquiver");
+    setenv("ZQUIVER_PLOTTER", "/env/zquiver", 1);
+    EXPECT_EQ(plotter_path(""), "/env/zquiver");
+    EXPECT_EQ(plotter_path("/chosen/zq"), "/chosen/zq") << "the option wins over the environment";
+    if (saved != nullptr) setenv("ZQUIVER_PLOTTER", saved_value.c_str(), 1);
+    else unsetenv("ZQUIVER_PLOTTER");
+}
+
+}  // namespace
