@@ -174,8 +174,8 @@ int run_plot(const Invocation& inv, const std::string& dir, bool start) {
     }
 
     const bool begun = wait_for(inv.timeout_ms, [&] { return eps_renewed(eps_before, eps_stamp(eps_path)) || ended(); });
-    // A plotter that fails while rebuilding its window flushes the old EPS file as it exits,
-    // which looks like a renewal; its watcher records the end a moment later.
+    // A plotter that dies right after reading (say, when it cannot reopen its window) flushes
+    // the old EPS file as it exits, which looks like a renewal; its end is seen a moment later.
     wait_for(exit_grace_ms, ended);
     if (ended())
         return fail("the plotter read the picture, then ended" + how() + "; see " + path_in(dir, log_name));

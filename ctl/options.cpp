@@ -490,12 +490,12 @@ std::string parse_command_line(int argc, const char* const* argv, Invocation& ou
 
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
+        if (!options_ended && word == "--") {
+            options_ended = true;
+            continue;
+        }
         const bool is_option = !options_ended && word.size() > 1 && word[0] == '-';
         if (!is_option) {
-            if (word == "--") {
-                options_ended = true;
-                continue;
-            }
             if (out.command != Command::none) {
                 arguments.push_back(word);
                 continue;
@@ -505,11 +505,6 @@ std::string parse_command_line(int argc, const char* const* argv, Invocation& ou
             if (out.command == Command::none) return "unknown command " + quoted(word);
             continue;
         }
-        if (word == "--") {
-            options_ended = true;
-            continue;
-        }
-
         // --name, --name=value, -x, -xvalue
         const OptionSpec* spec = nullptr;
         std::string value;

@@ -204,6 +204,9 @@ TEST(CtlPicture, PresetsAreDrawableAndTheirOptionsReproduceThem) {
     ASSERT_NE(find_preset(default_preset), nullptr);
     EXPECT_EQ(check_picture(default_picture(), false), "");
     for (const Preset& preset : presets) {
+        // A list shorter than preset_count leaves entries of zeros behind.
+        ASSERT_NE(preset.name, nullptr);
+        ASSERT_NE(preset.lesson, nullptr);
         SCOPED_TRACE(preset.name);
         ParamSet p = default_picture();
         PlotOptions with_preset;
