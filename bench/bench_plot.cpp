@@ -17,12 +17,11 @@
 // ru_maxrss after opening the devices and after one draw_plot, or after one replay whose list
 // was built before the first reading.
 //
-// `--no-exposures` turns off GraphicsExposures on the window's GC after it opens. Every flush
-// copies g2's off-screen pixmap to the window, and with exposures on the X server answers each
-// copy with a NoExpose event that nobody reads; Xlib queues it for the life of the window.
-// The option shows what the plotter would gain by turning them off itself.
+// Both runs use the devices as open_devices() leaves them, so the window's GC sends no event
+// for the copy of g2's off-screen pixmap at every flush, and memory should not grow with the
+// number of glyphs; the peak readings show whether it does.
 //
-// Needs an X display: scripts/with-xvfb.sh build/bench/bench_plot [--rounds N] [--no-exposures]
+// Needs an X display: scripts/with-xvfb.sh build/bench/bench_plot [--rounds N]
 #include <dlfcn.h>
 #include <g2.h>
 #include <sys/resource.h>
@@ -240,27 +239,6 @@ void record_draw_plot() {
     }
 }
 
-// Turns off the NoExpose events that every flush of the window would otherwise leave queued in
-// Xlib. g2 hands out its X11 handles: the Display at 0 and a pointer to the GC at 4.
-void no_exposures() {
-    void* handles[G2_PD_HANDLES_SIZE] = {};
-    g2_get_pd_handles(x11_dev, handles);
-    using SetExposures = int (*)(void* display, void* gc, int on);
-    void* symbol = dlsym(RTLD_DEFAULT, "XSetGraphicsExposures");
-    if (symbol == nullptr || handles[0] == nullptr || handles[4] == nullptr) {
-        std::fprintf(stderr, "bench_plot: cannot reach the window's GC\n");
-        std::exit(EXIT_FAILURE);
-    }
-    reinterpret_cast<SetExposures>(symbol)(handles[0], *static_cast<void**>(handles[4]), 0);
-}
-
-bool exposures_off = false;  // --no-exposures
-
-void open_bench_devices() {
-    open_devices();
-    if (exposures_off) no_exposures();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Measuring.
 
@@ -346,7 +324,7 @@ void leave_temp_dir(const std::string& dir) {
 int peak_child(float steps_per_half, bool bare) {
     const std::string dir = enter_temp_dir();
     use_params(dense_grid(steps_per_half));
-    open_bench_devices();
+    open_devices();
     if (bare) record_draw_plot();
     drain_x_server();
     const long before = peak_rss_kib();
@@ -378,8 +356,7 @@ std::string self_path() {
 Peak measure_peak(float steps_per_half, bool bare) {
     char steps[32];
     std::snprintf(steps, sizeof steps, "%.9g", steps_per_half);
-    const std::string command = "'" + self_path() + "' --peak " + steps + (bare ? " bare" : " plot") +
-                                (exposures_off ? " --no-exposures" : "");
+    const std::string command = "'" + self_path() + "' --peak " + steps + (bare ? " bare" : " plot");
     Peak peak;
     std::FILE* child = popen(command.c_str(), "r");
     if (child == nullptr) return peak;
@@ -486,10 +463,8 @@ int main(int argc, char** argv) {
             i += 2;
         } else if (arg == "--rounds" && i + 1 < argc) {
             rounds = std::max(1, std::atoi(argv[++i]));
-        } else if (arg == "--no-exposures") {
-            exposures_off = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--rounds N] [--no-exposures]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--rounds N]\n", argv[0]);
             return EXIT_FAILURE;
         }
     }
@@ -511,10 +486,9 @@ int main(int argc, char** argv) {
 
     const std::string dir = enter_temp_dir();
     use_params(dense_grid(sizes[0].steps_per_half));
-    open_bench_devices();  // the window and the page are the same size for every grid step
-    std::printf("window %d x %d pixels, EPS page %d x %d points, %d rounds per size%s\n", geometry.window_width,
-                geometry.window_height, geometry.window_width, geometry.window_height, rounds,
-                exposures_off ? ", GraphicsExposures off" : "");
+    open_devices();  // the window and the page are the same size for every grid step
+    std::printf("window %d x %d pixels, EPS page %d x %d points, %d rounds per size\n", geometry.window_width,
+                geometry.window_height, geometry.window_width, geometry.window_height, rounds);
     for (SizeResult& r : results) run_size(r, rounds);
     close_devices();
     leave_temp_dir(dir);

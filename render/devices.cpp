@@ -8,6 +8,7 @@
 #include <g2_X11.h>
 
 #include "render/geometry.h"
+#include "render/x_server.h"
 
 int plot_vd = 0;
 int x11_dev = 0;
@@ -43,8 +44,11 @@ void open_window() {
     char name[] = "COMPLEX PLANE";
     char icon_name[] = "";
     char icon_data[] = "";
+    void* probe = probe_x_server();
     x11_dev = g2_open_X11X(geometry.window_width, geometry.window_height, geometry.window_x, geometry.window_y,
                            name, icon_name, icon_data, 1, 1);
+    release_x_probe(probe);
+    quiet_window_copies(x11_dev);
     set_up(x11_dev, black_pen);
 }
 
