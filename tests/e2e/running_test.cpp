@@ -301,4 +301,22 @@ TEST(Running, WindowIsRebuiltOnlyWhenTheViewOrItsSizeChanges) {
     EXPECT_EQ(zq.exit_status, 0);
 }
 
+TEST(Running, RebuildingTheWindowManyTimesInARowKeepsTheProgramAlive) {
+    // Each rebuild closes the window's X connection and opens another at once; a loaded
+    // server may drop a connection made right then, which must not end the program.
+    ParamSet p = press_params();
+    Plotter zq;
+    WindowInfo w;
+    ASSERT_TRUE(start_on(zq, p, w));
+    for (int i = 0; i < 40; ++i) {
+        p.y_max = i % 2 == 0 ? 1.0f : 2.0f;
+        ASSERT_TRUE(send_params(zq, p)) << "rebuild " << i << ": " << stderr_text(zq);
+    }
+    WindowInfo last;
+    ASSERT_TRUE(wait_window_size(last, 400, 400));
+    ASSERT_TRUE(stop_plotter(zq));
+    EXPECT_EQ(zq.exit_status, 0);
+    EXPECT_EQ(stderr_text(zq), "");
+}
+
 }  // namespace
