@@ -1,8 +1,7 @@
 // Cost of one field evaluation, per catalogue function and per representation, against the
 // one C-library complex call it makes; and of one uniform_random call.
 //
-//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
-//   cmake --build build-bench --target bench_field && build-bench/bench/bench_field
+//   scripts/build.sh && build/bench/bench_field
 //
 // Each iteration evaluates one of 1024 points spread over [-3, 3] x [-3, 3], so that no
 // result can be folded away and branches see a realistic mix.

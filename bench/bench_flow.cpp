@@ -107,7 +107,7 @@ void BM_flow_with_devices(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(steps_per_run(code) * state.iterations()), benchmark::Counter::kIsRate);
 }
 // A few passes are enough: each takes a third of a second or more, and every one adds 10,000
-// lines to the EPS file and as many NoExpose events to Xlib's queue.
+// lines to the EPS file.
 // Timed and rated on the wall clock: most of the cost is the X server's, outside this process.
 BENCHMARK(BM_flow_with_devices)
     ->ArgName("code")
