@@ -7,6 +7,7 @@
 #include "render/styles.h"
 #include "run/params.h"
 #include "tests/support/fake_g2.h"
+#include "tests/support/test_params.h"
 
 namespace {
 
@@ -15,12 +16,7 @@ protected:
     void SetUp() override {
         fake_g2::reset();
         devices_open = false;
-        params = {};
-        params.x_min = params.y_min = -2;
-        params.x_max = params.y_max = 2;
-        params.grid_step = 0.2f;
-        params.window_height = 500;
-        params.screen_width = 1280;
+        params = plain_params();
         compute_geometry();
     }
     void TearDown() override { devices_open = false; }

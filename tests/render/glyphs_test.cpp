@@ -11,6 +11,7 @@
 #include "render/geometry.h"
 #include "run/params.h"
 #include "tests/support/fake_g2.h"
+#include "tests/support/test_params.h"
 
 namespace {
 
@@ -18,12 +19,7 @@ class GlyphsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fake_g2::reset();
-        params = {};
-        params.x_min = params.y_min = -2;
-        params.x_max = params.y_max = 2;
-        params.grid_step = 0.2f;
-        params.window_height = 500;
-        params.dot_radius = 0.05f;
+        params = plain_params();
         compute_geometry();  // mean_extent 4, so the filled-head threshold is 0.6
         plot_vd = 0;
         x11_dev = 1;

@@ -10,6 +10,7 @@
 #include "render/geometry.h"
 #include "run/params.h"
 #include "tests/support/fake_g2.h"
+#include "tests/support/test_params.h"
 #include "tests/support/work_dir.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <string>
 
-#include "run/param_file.h"
 
 class WorkDir {
 public:
@@ -40,20 +39,3 @@ private:
     std::string path_;
     std::filesystem::path previous_;
 };
-
-// A drawable parameter set: w = A z on -2..2 x -2..2, axes only, window 500 x 500.
-inline ParamSet plain_params() {
-    ParamSet p{};
-    p.keep_running = 1;
-    p.function_id = 1;
-    p.coef_a = {1, 0};
-    p.power_n = 1;
-    p.x_min = p.y_min = -2;
-    p.x_max = p.y_max = 2;
-    p.sampling_mode = 0;
-    p.grid_step = 0.5f;
-    p.dot_radius = 0.05f;
-    p.screen_width = 1280;
-    p.window_height = 500;
-    return p;
-}

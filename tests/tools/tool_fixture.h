@@ -16,6 +16,7 @@
 #include "run/monitor.h"
 #include "run/params.h"
 #include "tests/support/fake_g2.h"
+#include "tests/support/test_params.h"
 
 namespace tool_test {
 
@@ -39,17 +40,7 @@ protected:
         saved_devices_[1] = x11_dev;
         saved_devices_[2] = eps_dev;
         fake_g2::reset();
-        params = {};
-        params.keep_running = 1;
-        params.function_id = 1;
-        params.coef_a = {1, 0};
-        params.power_n = 1;
-        params.x_min = params.y_min = -2;
-        params.x_max = params.y_max = 2;
-        params.grid_step = 0.2f;  // flow_step 0.002
-        params.dot_radius = 0.05f;
-        params.screen_width = 1280;
-        params.window_height = 500;  // px_x = px_y = 0.008
+        params = plain_params();  // flow_step 0.002, px_x = px_y = 0.008
         compute_geometry();
         plot_vd = vd;
         x11_dev = window;
