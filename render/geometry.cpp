@@ -77,7 +77,9 @@ std::string derive_geometry(const ParamSet& p, PlotGeometry& g) {
                "from the origin)";
     if (!(g.flow_step > 0.0f)) return printf_line("grid_step (%g) is too small: the flow step would be 0", p.grid_step);
 
-    const float steps = (g.mean_extent * 6.2831855f) / g.flow_step;
+    const float arc = g.mean_extent * 6.2831855f;
+    if (!std::isfinite(arc)) return "the view is too large for the flow-line step limit in 32-bit reals";
+    const float steps = arc / g.flow_step;
     if (!(steps < 2147483648.0f))
         return printf_line("grid_step (%g) is too small for the view: a flow line would take more than 2^31 steps",
                            p.grid_step);

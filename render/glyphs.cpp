@@ -97,6 +97,9 @@ void arrow_filled(int dev, float x, float y, float u, float v, float head_length
 }
 
 void draw_glyph(float x, float y, const FieldSample& sample) {
+    // A sample point can lie beyond the float range (a grid index times a huge step); there
+    // is nowhere to draw it, and g2 must not get such coordinates.
+    if (!finite(x, y)) return;
     if (sample.status == status_non_finite || sample.status == status_zero) {
         select_style(sample.status == status_non_finite ? style_non_finite : style_zero);
         g2_filled_circle(plot_vd, x, y, params.dot_radius);

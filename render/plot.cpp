@@ -40,17 +40,24 @@ void sample_grid(float s) {
             sample_at(static_cast<float>(i) * s, static_cast<float>(j) * s);
 }
 
-float ring_radius_bound() {
-    const float ax = std::max(std::fabs(params.x_min), std::fabs(params.x_max));
-    const float ay = std::max(std::fabs(params.y_min), std::fabs(params.y_max));
+// The distance from the origin to the view's farthest corner.
+float ring_radius_bound(const ParamSet& p) {
+    const float ax = std::max(std::fabs(p.x_min), std::fabs(p.x_max));
+    const float ay = std::max(std::fabs(p.y_min), std::fabs(p.y_max));
     return std::sqrt(ax * ax + ay * ay);
 }
 
+// Ring k's radius divided into steps: its point count is the truncation of this, plus 1.
+float ring_steps(int64_t k, float s) {
+    const float r = static_cast<float>(k) * s;
+    return (r * two_pi) / s;
+}
+
 void sample_rings(float s) {
-    const int64_t last_ring = trunc_index(ring_radius_bound() / s) + 1;
+    const int64_t last_ring = trunc_index(ring_radius_bound(params) / s) + 1;
     for (int64_t k = 0; k <= last_ring; ++k) {
         const float r = static_cast<float>(k) * s;
-        const int64_t m = trunc_index((r * two_pi) / s) + 1;
+        const int64_t m = trunc_index(ring_steps(k, s)) + 1;
         const float d = two_pi / static_cast<float>(m);
         for (int64_t p = 1; p <= m; ++p) {
             const float theta = static_cast<float>(p) * d;
@@ -79,8 +86,7 @@ void sample_random(float s) {
 
 std::string too_many(const char* what, double count) {
     char text[160];
-    std::snprintf(text, sizeof text, "%s would need %.0f points or more, beyond 32 bits (grid_step too small)", what,
-                  count);
+    std::snprintf(text, sizeof text, "%s would need %.0f points or more, beyond 32 bits", what, count);
     return text;
 }
 
@@ -121,12 +127,17 @@ std::string sampling_problem(const ParamSet& p) {
             return "";
         }
         case 2: {
-            const float ax = std::max(std::fabs(p.x_min), std::fabs(p.x_max));
-            const float ay = std::max(std::fabs(p.y_min), std::fabs(p.y_max));
-            const float rings = std::sqrt(ax * ax + ay * ay) / s;
+            const float radius = ring_radius_bound(p);
+            if (!std::isfinite(radius)) return "the view's corners lie too far from the origin for rings in 32-bit reals";
+            const float rings = radius / s;
             if (!index_fits(rings)) return too_many("the rings", rings);
+            // The last ring has the most points; a huge step can make its count overflow even
+            // when there are few rings.
+            const int64_t last_ring = trunc_index(rings) + 1;
+            const float last_steps = ring_steps(last_ring, s);
+            if (!index_fits(last_steps)) return too_many("the rings", last_steps);
             // Ring k has about 2*pi*k + 1 points.
-            const double k = double(trunc_index(rings)) + 1;
+            const double k = double(last_ring);
             const double points = (k + 1) * (1.0 + 3.2 * k);
             if (points > max_points) return too_many("the rings", points);
             return "";

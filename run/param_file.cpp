@@ -2,6 +2,7 @@
 #include "run/param_file.h"
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -61,9 +62,9 @@ void set_param_real(ParamSet& p, std::size_t index, float value) {
 
 namespace {
 
-// A value longer than this cannot be a 32-bit number in any sensible spelling; it is kept
-// only up to here, so that one enormous line costs no memory.
-constexpr std::size_t max_value_chars = 80;
+// A value is kept up to this length, so that one enormous line costs no memory; a longer one
+// (thousands of digits) is unreadable.
+constexpr std::size_t max_value_chars = 4096;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -78,7 +79,7 @@ bool next_value(std::FILE* f, int& line, std::string& text, bool& too_long) {
     text.clear();
     too_long = false;
     for (;;) {
-        ++line;
+        if (line < INT_MAX) ++line;  // a file of 2^31 blank lines must not overflow the count
         int c = std::getc(f);
         while (is_blank(c)) c = std::getc(f);
         if (c == EOF) return false;

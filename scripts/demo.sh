@@ -22,7 +22,7 @@ if [ "${1:-}" = "--headless" ]; then
 fi
 
 scripts/install-deps.sh
-scripts/build.sh
+scripts/build.sh zquiver zquiver-ctl
 mkdir -p "$demo"
 
 if [ -n "${DISPLAY:-}" ]; then

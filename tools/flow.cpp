@@ -40,7 +40,7 @@ constexpr ActionCode both_ways_code = 41;
 constexpr ActionCode backward_code = 43;
 constexpr uint32_t follow_mask = button3_mask | shift_mask | control_mask;  // 1029
 constexpr int follow_interval_us = 50000;
-constexpr int32_t return_test_from_step = 10;  // a line needs ten steps before it can close
+constexpr int32_t return_test_from_step = 10;  // the return-to-start test ends a pass from this step on
 
 bool finite_point(float x, float y) { return std::isfinite(x) && std::isfinite(y); }
 
@@ -80,7 +80,7 @@ struct Pass {
     float d;         // +1 forward, -1 backward
     float h;         // step length, plane units
     Point start;     // S
-    Point current;   // Z, the last point drawn
+    Point current;   // Z: the last point drawn, or S before the first step
     int32_t steps;   // k
     float dist;      // |Z - S| after the last completed step, 0 before
     float turn;      // length of the change of unit direction within the last step
@@ -207,7 +207,7 @@ void flow_line(ActionCode code) {
         draw_result_label(flow_integral_value);
         g2_flush(plot_vd);
     } else if (first.end == PassEnd::run_over) {
-        g2_flush(plot_vd);  // the pass that ended the run at once did not flush its dot
+        g2_flush(plot_vd);  // every action ends with a flush, also one that ended at its start
     }
 }
 

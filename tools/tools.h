@@ -29,4 +29,4 @@ void flow_follow();
 void draw_result_label(float value);
 
 extern float path_integral_value;  // last result of path_integral; 0 at the start of each path
-extern float flow_integral_value;  // last result of a code-23 flow line; 0 at the start of each
+extern float flow_integral_value;  // last result of a code-23 flow line; 0 at the start of each such line

@@ -170,6 +170,8 @@ const UnusableFile unusable_files[] = {
      [](ParamSet& p) { p.x_min = 10000.0f, p.x_max = 10004.0f, p.grid_step = 2e-6f; }, "grid"},
     {"random points beyond 32 bits", [](ParamSet& p) { p.sampling_mode = 3, p.grid_step = 1e-5f; }, "random"},
     {"ring points beyond 32 bits", [](ParamSet& p) { p.sampling_mode = 2, p.grid_step = 1e-5f; }, "rings"},
+    {"a ring step so large that its point count overflows",
+     [](ParamSet& p) { p.sampling_mode = 2, p.grid_step = 1e38f; }, "rings"},
     {"screen_left + screen_width beyond 32 bits", [](ParamSet& p) { p.screen_left = 2147483000; }, "screen_left"},
 };
 

@@ -125,6 +125,13 @@ TEST_F(GlyphsTest, GlyphChoice) {
     }
 }
 
+TEST_F(GlyphsTest, NothingAtAPointBeyondTheFloatRange) {
+    const float inf = std::numeric_limits<float>::infinity();
+    draw_glyph(inf, 0, {0, 0, 0, status_zero});
+    draw_glyph(0, -inf, {1, 1, 1, status_regular});
+    EXPECT_TRUE(fake_g2::log.empty()) << fake_g2::names();
+}
+
 TEST_F(GlyphsTest, Numbers) {
     draw_number(2, 1, 2, 2.5f, "%.4f");
     draw_number(1, 0, 0, -3.4028235e38f, "%.4f");

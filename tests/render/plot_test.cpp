@@ -132,6 +132,8 @@ TEST(SamplingProblemTest, CountsBeyond32BitsAreRefused) {
         {"ordinary rings", -2, 2, 0.1f, 2, true},
         {"rings of more than 2^31 points", -1e3f, 1e3f, 0.01f, 2, false},
         {"rings far from the origin", 1e20f, 1.0000001e20f, 1e13f, 2, false},
+        {"rings whose corners overflow", 1e30f, 1.1e30f, 1e29f, 2, false},
+        {"a step so large that the last ring's count overflows", -2, 2, 1e38f, 2, false},
         {"ordinary random", -2, 2, 0.1f, 3, true},
         {"random count beyond 32 bits", -1e4f, 1e4f, 0.1f, 3, false},
         {"huge steps in mode 0 are fine", -1e6f, 1e6f, 1e-4f, 0, true},

@@ -105,6 +105,7 @@ TEST(ParamFileTest, ValueSyntax) {
         {"written NaN is not a number", 3, "nan", false, 0},
         {"repeat count", 3, "2*5", false, 0},
         {"hexadecimal", 3, "0x10", false, 0},
+        {"long but ordinary value", 3, "0." + std::string(100, '5'), true, 5.0 / 9.0},
         {"enormous value", 3, std::string(100000, '1'), false, 0},
     };
     for (const ValueRow& row : rows) {
