@@ -272,10 +272,18 @@ std::string check_picture(const ParamSet& p, bool force) {
     return "";
 }
 
+namespace {
+
+// Which catalogue functions take B and n; the others ignore them, so they are not shown.
+bool uses_coef_b(int32_t f) { return (f >= 2 && f <= 4) || f >= 7; }
+bool uses_power(int32_t f) { return f == 1 || f >= 7; }
+
+}  // namespace
+
 std::string options_for(const ParamSet& p) {
     const int32_t f = p.function_id;
-    const bool uses_b = (f >= 2 && f <= 4) || f >= 7;
-    const bool uses_n = f == 1 || f >= 7;
+    const bool uses_b = uses_coef_b(f);
+    const bool uses_n = uses_power(f);
     std::string text = "--function ";
     text += function_name(f) != nullptr ? function_name(f) : std::to_string(f);
     text += " -A " + format_complex(p.coef_a);
@@ -295,8 +303,8 @@ std::string options_for(const ParamSet& p) {
 
 std::string describe_picture(const ParamSet& p) {
     const int32_t f = p.function_id;
-    const bool uses_b = (f >= 2 && f <= 4) || f >= 7;
-    const bool uses_n = f == 1 || f >= 7;
+    const bool uses_b = uses_coef_b(f);
+    const bool uses_n = uses_power(f);
     std::string text = "f(z) = ";
     text += function_formula(f) != nullptr ? function_formula(f) : "0";
     text += ", A = " + format_complex(p.coef_a);
