@@ -6,16 +6,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace {
 
 std::string errno_text() { return std::strerror(errno); }
+
+// The run record holds a pid, a path and an end: anything longer is not one of ours.
+constexpr std::size_t run_record_limit = 2 * PATH_MAX;
 
 int64_t monotonic_ms() {
     timespec now{};
@@ -34,7 +38,61 @@ bool write_all(int fd, const std::string& text) {
     return true;
 }
 
+// The whole of a small file (at most `limit` bytes are read), opened by open_regular.
+bool read_small_file(const std::string& path, std::size_t limit, std::string& text) {
+    const OpenedFile file = open_regular(path, O_RDONLY, 0);
+    if (file.fd < 0) return false;
+    text.clear();
+    char chunk[4096];
+    while (text.size() < limit) {
+        const ssize_t n = read(file.fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    close(file.fd);
+    return true;
+}
+
 }  // namespace
+
+OpenedFile open_regular(const std::string& path, int flags, mode_t mode) {
+    OpenedFile out;
+    const int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat st;
+        // A link under O_NOFOLLOW fails with ELOOP, a FIFO nobody reads fails a write open
+        // with ENXIO, a directory fails it with EISDIR: say what the name is instead.
+        const bool named = lstat(path.c_str(), &st) == 0;
+        out.missing = error == ENOENT;
+        if (named && S_ISLNK(st.st_mode) && (flags & O_NOFOLLOW) != 0) {
+            out.not_regular = true;
+            out.why = path + " is a symbolic link, not a regular file";
+        } else if (named && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+            out.not_regular = true;
+            out.why = path + " is not a regular file";
+        } else {
+            out.why = "cannot open " + path + ": " + std::strerror(error);
+        }
+        return out;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        out.not_regular = true;
+        out.why = path + " is not a regular file";
+        return out;
+    }
+    const int status = fcntl(fd, F_GETFL);
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        out.why = "cannot use " + path + ": " + errno_text();
+        close(fd);
+        return out;
+    }
+    out.fd = fd;
+    return out;
+}
 
 std::string path_in(const std::string& dir, const char* name) {
     if (!dir.empty() && dir.back() == '/') return dir + name;
@@ -87,10 +145,16 @@ bool wait_for(int32_t timeout_ms, const std::function<bool()>& done) {
 
 StateLoad load_state(const std::string& dir, ParamSet& out, std::string& why) {
     const std::string path = path_in(dir, state_name);
-    std::FILE* file = std::fopen(path.c_str(), "re");
+    const OpenedFile opened = open_regular(path, O_RDONLY, 0);
+    if (opened.fd < 0) {
+        if (opened.missing) return StateLoad::absent;
+        why = opened.why;
+        return StateLoad::unreadable;
+    }
+    std::FILE* file = fdopen(opened.fd, "r");
     if (file == nullptr) {
-        if (errno == ENOENT) return StateLoad::absent;
         why = path + ": " + errno_text();
+        close(opened.fd);
         return StateLoad::unreadable;
     }
     ParamSet read{};
@@ -111,7 +175,9 @@ std::string save_state(const std::string& dir, const ParamSet& p) {
 
 RunRecord read_run_record(const std::string& dir) {
     RunRecord r;
-    std::ifstream in(path_in(dir, run_record_name));
+    std::string text;
+    if (!read_small_file(path_in(dir, run_record_name), run_record_limit, text)) return r;
+    std::istringstream in(text);
     std::string pid_line, end_line;
     if (!std::getline(in, pid_line) || !std::getline(in, r.exe)) return r;
     int32_t pid = 0;
@@ -143,8 +209,9 @@ std::string how_it_ended(const RunRecord& r) {
 }
 
 EpsState eps_state(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return EpsState::missing;
+    const OpenedFile opened = open_regular(path, O_RDONLY, 0);
+    if (opened.fd < 0) return opened.not_regular ? EpsState::not_a_file : EpsState::missing;
+    const int fd = opened.fd;
     // g2 ends a closed file with "%%Trailer\n%%EOF\n"; look at the last bytes only.
     char tail[64];
     const off_t size = lseek(fd, 0, SEEK_END);

@@ -36,6 +36,19 @@ struct FileStamp {
 };
 FileStamp stamp_of(const std::string& path);
 
+// A file opened by open_regular, or why it was not.
+struct OpenedFile {
+    int fd = -1;               // the descriptor, -1 on failure
+    bool missing = false;      // failure: nothing has that name
+    bool not_regular = false;  // failure: a FIFO, directory, device, or (with O_NOFOLLOW) a symbolic link
+    std::string why;           // failure: one line naming the file
+};
+
+// Opens `path` with `flags` (plus O_CLOEXEC) if it is a regular file, and nothing else: a FIFO
+// of that name would block the open, so it is opened non-blocking, checked, then switched back
+// to blocking. With O_NOFOLLOW in `flags` a symbolic link is refused as well.
+OpenedFile open_regular(const std::string& path, int flags, mode_t mode);
+
 // True once the file `written` was stamped from is gone from `path` (deleted or replaced).
 bool consumed(const std::string& path, const FileStamp& written);
 
@@ -66,6 +79,7 @@ std::string format_run_record(const RunRecord& r);
 // "exit status 0" or "killed by signal 9".
 std::string how_it_ended(const RunRecord& r);
 
-// True when `path` ends with the EPS trailer "%%EOF": the plotter has closed it.
-enum class EpsState { missing, unfinished, finished };
+// True when `path` ends with the EPS trailer "%%EOF": the plotter has closed it. Something
+// other than a regular file of that name (a FIFO, a directory) is not_a_file.
+enum class EpsState { missing, not_a_file, unfinished, finished };
 EpsState eps_state(const std::string& path);

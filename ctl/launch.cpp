@@ -139,9 +139,15 @@ std::string plotter_path(const std::string& chosen) {
 std::string launch_plotter(const std::string& dir, const std::string& plotter) {
     const std::string exe = resolved(plotter);
     if (access(exe.c_str(), X_OK) != 0) return "cannot run the plotter " + plotter + ": " + std::strerror(errno);
-    const std::string log_path = path_in(dir, log_name);
-    const int log_fd = open(log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (log_fd < 0) return "cannot open " + log_path + ": " + std::strerror(errno);
+    // The log is appended to, never followed: a link or a FIFO planted under its name must
+    // not redirect the plotter's messages into another file or hang the start.
+    const OpenedFile log = open_regular(path_in(dir, log_name), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, 0644);
+    if (log.fd < 0) {
+        if (!log.not_regular) return log.why;
+        return log.why + ": the plotter's messages are appended only to a regular file (remove it, or start the "
+                         "plotter in another directory)";
+    }
+    const int log_fd = log.fd;
     const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
     if (null_fd < 0) {
         close(log_fd);

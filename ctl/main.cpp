@@ -4,8 +4,8 @@
 // "zquiver-params.tmp" in its working directory, deletes the file, and stops when the first
 // value is 0. This program writes that file for people: options by name (ctl/options.cpp),
 // presets and a check of every value before anything is written (ctl/picture.cpp), the file
-// written whole and then watched until the plotter has taken it (ctl/files.cpp), and the
-// plotter started detached or ghostscript run for an export (ctl/launch.cpp).
+// written whole and then watched until the plotter has taken it (ctl/files.cpp), the plotter
+// started detached (ctl/launch.cpp), and ghostscript run for an export (ctl/export.cpp).
 //
 // Each command below is one function: run_plot (plot and start), run_stop, run_export and
 // list_presets. Exit status: 0 done, 2 usage error, 1 anything else.
@@ -19,6 +19,7 @@
 #include <cstring>
 #include <string>
 
+#include "ctl/export.h"
 #include "ctl/files.h"
 #include "ctl/launch.h"
 #include "ctl/options.h"
@@ -117,9 +118,13 @@ int run_plot(const Invocation& inv, const std::string& dir, bool start) {
     std::string plotter;
     if (start && running == 0) {
         const char* display = std::getenv("DISPLAY");
+        // with-xvfb.sh ends its X server, and so the plotter, when its command returns: the
+        // whole session has to run inside one call.
         if (display == nullptr || display[0] == '\0')
-            return fail("DISPLAY is not set: the plotter draws in an X11 window (without a desktop, run this under "
-                        "scripts/with-xvfb.sh)");
+            return fail("DISPLAY is not set: the plotter draws in an X11 window. Without a desktop, run the whole "
+                        "session under one private X server, which ends with it:\n  scripts/with-xvfb.sh sh -c "
+                        "'zquiver-ctl -C DIR start ... && zquiver-ctl -C DIR stop && zquiver-ctl -C DIR export "
+                        "DIR/picture.png'");
         plotter = plotter_path(inv.plotter);
         if (access(plotter.c_str(), X_OK) != 0)
             return fail("cannot run the plotter " + plotter + ": " + std::strerror(errno) +
@@ -225,20 +230,12 @@ int run_stop(const Invocation& inv, const std::string& dir) {
     return exit_ok;
 }
 
-// gs reads a '%' in the output name as the start of a page-number format.
-std::string gs_output_name(const std::string& path) {
-    std::string text;
-    for (char c : path) {
-        if (c == '%') text.push_back('%');
-        text.push_back(c);
-    }
-    return text;
-}
-
 int run_export(const Invocation& inv, const std::string& dir) {
     const std::string eps_path = path_in(dir, eps_name);
     switch (eps_state(eps_path)) {
         case EpsState::missing: return fail("there is no picture to export: " + eps_path + " does not exist");
+        case EpsState::not_a_file:
+            return fail("there is no picture to export: " + eps_path + " is not a regular file");
         case EpsState::unfinished: {
             const pid_t running = find_plotter(dir);
             return fail(eps_path + " is not finished yet (it has no %%EOF): the plotter completes it when it " +
@@ -246,27 +243,12 @@ int run_export(const Invocation& inv, const std::string& dir) {
         }
         case EpsState::finished: break;
     }
-    std::string lower = inv.output;
-    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    const bool png = lower.ends_with(".png");
-
-    std::vector<std::string> args = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop"};
-    if (png) {
-        args.insert(args.end(), {"-sDEVICE=png16m", "-dTextAlphaBits=4", "-dGraphicsAlphaBits=4",
-                                 "-r" + std::to_string(inv.dpi)});
-    } else {
-        args.push_back("-sDEVICE=pdfwrite");
-    }
-    args.push_back("-sOutputFile=" + gs_output_name(inv.output));
-    args.push_back(eps_path);
-
-    std::string why;
-    const int status = run_program(args, why);
-    if (status != 0) {
-        unlink(inv.output.c_str());  // whatever gs left is not a picture
-        if (status < 0) return fail(why + " (ghostscript is needed for export: scripts/install-deps.sh installs it)");
-        return fail("ghostscript failed (exit status " + std::to_string(status) + ") converting " + eps_path);
-    }
+    ExportRequest request;
+    request.eps_path = eps_path;
+    request.output = inv.output;
+    request.dpi = inv.dpi;
+    const std::string failure = export_picture(request);
+    if (!failure.empty()) return fail(failure);
     std::printf("wrote %s\n", inv.output.c_str());
     return exit_ok;
 }

@@ -26,7 +26,7 @@ constexpr unsigned on_picture = bit(Command::start) | bit(Command::plot);
 constexpr unsigned on_handshake = on_picture | bit(Command::stop);
 constexpr unsigned on_any = ~0u;
 
-struct OptionSpec {
+struct OptionInfo {
     Opt id;
     const char* long_name;   // without the leading "--"
     char short_name;         // 0: no short form
@@ -34,7 +34,7 @@ struct OptionSpec {
     unsigned commands;       // mask of the commands that accept it
 };
 
-constexpr OptionSpec option_table[] = {
+constexpr OptionInfo option_table[] = {
     {Opt::preset, "preset", 'p', "NAME", on_picture},
     {Opt::function, "function", 'f', "F", on_picture},
     {Opt::coef_a, "coef-a", 'A', "Z", on_picture},
@@ -149,6 +149,16 @@ bool real_syntax(const std::string& text) {
 }
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+// True when a text of real_syntax has a digit other than 0 before its exponent: it names a
+// number that is not zero, however small.
+bool names_nonzero(const std::string& text) {
+    for (char c : text) {
+        if (std::strchr("EeDd", c) != nullptr) return false;
+        if (c >= '1' && c <= '9') return true;
+    }
+    return false;
+}
 
 // "" or why `text` is not a 32-bit integer.
 std::string read_int(const std::string& raw, int32_t& out) {
@@ -287,8 +297,12 @@ std::string apply_option(Opt id, const std::string& value, Invocation& out) {
         case Opt::dot_radius: {
             float v = 0;
             const std::string why = read_real(value, v);
-            if (why.empty()) give(o, id == Opt::step ? offsetof(ParamSet, grid_step) : offsetof(ParamSet, dot_radius), v);
-            return why;
+            if (!why.empty()) return why;
+            // The check of the picture sees only the 0 a tiny step becomes; the text is here.
+            if (id == Opt::step && v == 0.0f && names_nonzero(trim(value)))
+                return quoted(value) + " rounds to 0 in 32-bit reals, and the step must be positive";
+            give(o, id == Opt::step ? offsetof(ParamSet, grid_step) : offsetof(ParamSet, dot_radius), v);
+            return "";
         }
         case Opt::height:
         case Opt::top:
@@ -338,15 +352,15 @@ std::string apply_option(Opt id, const std::string& value, Invocation& out) {
     return "";
 }
 
-const OptionSpec* find_long(std::string_view name) {
-    for (const OptionSpec& spec : option_table)
-        if (name == spec.long_name) return &spec;
+const OptionInfo* find_long(std::string_view name) {
+    for (const OptionInfo& option : option_table)
+        if (name == option.long_name) return &option;
     return nullptr;
 }
 
-const OptionSpec* find_short(char name) {
-    for (const OptionSpec& spec : option_table)
-        if (spec.short_name != 0 && spec.short_name == name) return &spec;
+const OptionInfo* find_short(char name) {
+    for (const OptionInfo& option : option_table)
+        if (option.short_name != 0 && option.short_name == name) return &option;
     return nullptr;
 }
 
@@ -472,8 +486,8 @@ std::string format_complex(ComplexParam value) {
 
 std::vector<std::string> options_of(Command command) {
     std::vector<std::string> names;
-    for (const OptionSpec& spec : option_table)
-        if ((spec.commands & bit(command)) != 0) names.push_back(std::string("--") + spec.long_name);
+    for (const OptionInfo& option : option_table)
+        if ((option.commands & bit(command)) != 0) names.push_back(std::string("--") + option.long_name);
     return names;
 }
 
@@ -506,39 +520,39 @@ std::string parse_command_line(int argc, const char* const* argv, Invocation& ou
             continue;
         }
         // --name, --name=value, -x, -xvalue
-        const OptionSpec* spec = nullptr;
+        const OptionInfo* option = nullptr;
         std::string value;
         bool value_attached = false;
         if (word[1] == '-') {
             const std::size_t equals = word.find('=');
-            spec = find_long(std::string_view(word).substr(2, equals == std::string::npos ? std::string::npos : equals - 2));
+            option = find_long(std::string_view(word).substr(2, equals == std::string::npos ? std::string::npos : equals - 2));
             if (equals != std::string::npos) {
                 value = word.substr(equals + 1);
                 value_attached = true;
             }
         } else {
-            spec = find_short(word[1]);
+            option = find_short(word[1]);
             if (word.size() > 2) {
                 value = word.substr(2);
                 value_attached = true;
             }
         }
-        if (spec == nullptr)
+        if (option == nullptr)
             return "unknown option " + quoted(word[1] == '-' ? word.substr(0, word.find('=')) : word.substr(0, 2));
 
-        const std::string name = std::string("--") + spec->long_name;
-        if (out.command != Command::none && (spec->commands & bit(out.command)) == 0)
+        const std::string name = std::string("--") + option->long_name;
+        if (out.command != Command::none && (option->commands & bit(out.command)) == 0)
             return "option " + name + " does not apply to '" + command_name(out.command) + "'";
-        if (out.command == Command::none && spec->id != Opt::dir && spec->id != Opt::help)
+        if (out.command == Command::none && option->id != Opt::dir && option->id != Opt::help)
             return "option " + name + " belongs after a command (e.g. zquiver-ctl plot " + name + ")";
 
-        if (spec->value_name == nullptr) {
+        if (option->value_name == nullptr) {
             if (value_attached) return "option " + name + " takes no value";
         } else if (!value_attached) {
-            if (i + 1 >= argc) return "option " + name + " needs a value " + spec->value_name;
+            if (i + 1 >= argc) return "option " + name + " needs a value " + option->value_name;
             value = argv[++i];
         }
-        const std::string why = apply_option(spec->id, value, out);
+        const std::string why = apply_option(option->id, value, out);
         if (!why.empty()) return name + ": " + why;
         if (out.help) break;  // help wins over whatever follows
     }
@@ -681,8 +695,12 @@ Convert the finished picture DIR/zquiver.eps to a PNG or PDF file with
 ghostscript. The plotter finishes the file when it stops ('zquiver-ctl stop');
 the picture being drawn is still open and is not exported.
 
-      --dpi N                PNG resolution (default 72: one pixel per
-                             window pixel; 144 for a sharper picture)
+FILE is taken relative to the current directory, not to DIR. It is replaced
+only when the conversion succeeds; a failed export leaves it as it was.
+
+      --dpi N                PNG only: the resolution (default 72: one pixel
+                             per window pixel; 144 for a sharper picture);
+                             a PDF keeps the picture's lines and ignores it
   -C, --dir DIR              the plotter's directory (default: current)
   -h, --help                 show this help and exit
 

@@ -87,13 +87,27 @@ std::string sampling_beyond_32_bits(const ParamSet& p) {
             return "";
         }
         case 2: {
+            // The rings reach the view's farthest corner.
             const float ax = std::max(std::fabs(p.x_min), std::fabs(p.x_max));
             const float ay = std::max(std::fabs(p.y_min), std::fabs(p.y_max));
-            const float rings = std::sqrt(ax * ax + ay * ay) / s;
+            const float radius = std::sqrt(ax * ax + ay * ay);
+            if (!std::isfinite(radius))
+                return "--view: the view's corners lie too far from the origin for rings in 32-bit reals";
+            const float rings = radius / s;
             if (!index_fits(rings)) return printf_text("--step: %g is too small: the rings would need more than 2^31 points", s);
-            const double k = double(trunc_index(rings)) + 1;
+            // The last ring has the most points, counted as the plotter counts them; with a huge
+            // step its radius times 2 pi leaves the 32-bit reals even when there are few rings.
+            const int64_t last_ring = trunc_index(rings) + 1;
+            const float last_radius = static_cast<float>(last_ring) * s;
+            const float last_steps = (last_radius * two_pi) / s;
+            // The plotter refuses when either count is beyond 32 bits; the message follows the cause.
+            const double k = double(last_ring);
             if ((k + 1) * (1.0 + 3.2 * k) > max_points)  // the plotter's bound: ring k has about 2 pi k + 1 points
                 return printf_text("--step: %g is too small: the rings would need more than 2^31 points", s);
+            if (!index_fits(last_steps))
+                return printf_text("--step: %g is too large for rings: the point count of the last ring does not fit "
+                                   "in 32 bits",
+                                   s);
             return "";
         }
         case 3: {

@@ -1,5 +1,6 @@
 // The files zquiver-ctl keeps in the plotter's directory, and the helpers that start programs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -156,6 +158,57 @@ TEST_F(CtlFiles, EpsIsFinishedOnlyWithItsTrailer) {
         SCOPED_TRACE(row.id);
         write(eps_name, row.text);
         EXPECT_EQ(eps_state(path(eps_name)), row.state);
+    }
+}
+
+// A FIFO under one of these names would block an ordinary open until someone writes to it; a
+// directory would be read as an empty or broken file. Each is refused at once, by name.
+TEST_F(CtlFiles, OnlyRegularFilesAreRead) {
+    const struct {
+        const char* id;
+        bool fifo;  // else a directory
+    } kinds[] = {{"a FIFO", true}, {"a directory", false}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.id);
+        for (const char* name : {state_name, run_record_name, eps_name})
+            ASSERT_EQ(kind.fifo ? mkfifo(path(name).c_str(), 0644) : mkdir(path(name).c_str(), 0755), 0) << name;
+
+        ParamSet p{};
+        std::string why;
+        EXPECT_EQ(load_state(dir, p, why), StateLoad::unreadable);
+        EXPECT_EQ(why, path(state_name) + " is not a regular file");
+        EXPECT_FALSE(read_run_record(dir).present);
+        EXPECT_EQ(eps_state(path(eps_name)), EpsState::not_a_file);
+
+        for (const char* name : {state_name, run_record_name, eps_name}) fs::remove(path(name));
+    }
+}
+
+// The plotter's messages are appended to zquiver.log; a link or a FIFO planted under that name
+// must neither redirect them into another file nor hang the start. Nothing is started then.
+TEST_F(CtlFiles, LogMustBeARegularFile) {
+    const struct {
+        const char* id;
+        std::function<void(const std::string& log)> plant;
+        const char* why;
+    } rows[] = {
+        {"a link to a file", [this](const std::string& log) { fs::create_symlink(path("victim"), log); },
+         " is a symbolic link, not a regular file"},
+        {"a link to nothing yet", [this](const std::string& log) { fs::create_symlink(path("created"), log); },
+         " is a symbolic link, not a regular file"},
+        {"a FIFO", [](const std::string& log) { ASSERT_EQ(mkfifo(log.c_str(), 0644), 0); }, " is not a regular file"},
+        {"a directory", [](const std::string& log) { fs::create_directory(log); }, " is not a regular file"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        write("victim", "keep\n");
+        const std::string log = path(log_name);
+        row.plant(log);
+        const std::string why = launch_plotter(dir, "/bin/true");
+        EXPECT_EQ(why.rfind(log + row.why, 0), 0u) << why;
+        EXPECT_EQ(read("victim"), "keep\n");
+        EXPECT_EQ(names(), (std::set<std::string>{"victim", log_name})) << "nothing created, nothing started";
+        fs::remove(log);
     }
 }
 

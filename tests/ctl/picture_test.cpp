@@ -119,6 +119,20 @@ TEST(CtlPicture, CheckNamesTheOptionAndTheReason) {
          "--step: 5e-05 is too small: the grid would need more than 2^31 points"},
         {"rings beyond 2^31 points even forced", [](ParamSet& p) { p.sampling_mode = 2; p.grid_step = 1e-4f; }, true,
          "--step: 0.0001 is too small: the rings"},
+        // One ring, but 2 pi times its radius leaves the 32-bit reals: no count of glyphs to tell.
+        {"ring step too large to count", [](ParamSet& p) { p.sampling_mode = 2; p.grid_step = 1e38f; }, false,
+         "--step: 1e+38 is too large for rings: the point count of the last ring does not fit in 32 bits"},
+        {"ring step too large to count even forced", [](ParamSet& p) { p.sampling_mode = 2; p.grid_step = 3e38f; },
+         true, "--step: 3e+38 is too large for rings"},
+        {"grid of a huge step is one sample", [](ParamSet& p) { p.grid_step = 3e38f; }, false, ""},
+        {"corners beyond the 32-bit reals for rings",
+         [](ParamSet& p) {
+             p.sampling_mode = 2;
+             p.x_min = p.y_min = 1e20f;
+             p.x_max = p.y_max = 2e20f;
+             p.grid_step = 1e18f;
+         },
+         true, "--view: the view's corners lie too far from the origin for rings"},
         {"grid of exactly 200,000 points", [](ParamSet& p) { p.x_min = p.y_min = 0; p.x_max = 497; p.y_max = 397; p.grid_step = 1; },
          false, ""},
         {"grid of 200,400 points", [](ParamSet& p) { p.x_min = p.y_min = 0; p.x_max = 498; p.y_max = 397; p.grid_step = 1; },
@@ -173,9 +187,12 @@ TEST(CtlPicture, CheckAgreesWithThePlotterOnEveryLimit) {
         {-2, 2, -2, 2},        {0.3f, 2, 0.3f, 2},     {-1e-6f, 1e-6f, -1e-6f, 1e-6f}, {1, 1.0000001f, 0, 1},
         {-1e6f, 1e6f, -1, 1},  {-1e30f, 1e30f, -1e30f, 1e30f}, {1e38f, 3e38f, 0, 1},   {-3e38f, 3e38f, -1, 1},
         {2, -2, -2, 2},        {0, 0, 0, 1},           {-1e4f, 1e4f, -1e4f, 1e4f},    {5e8f, 5e8f + 64, 0, 64},
+        {1e20f, 2e20f, 1e20f, 2e20f},
     };
-    // 1.09e-4 puts the rings of the first view just past the plotter's 2^31-point bound.
-    const float steps[] = {1e-44f, 1e-12f, 1e-7f, 1e-5f, 1.09e-4f, 1e-3f, 0.01f, 0.2f, 3, 1e6f, 1e30f, 0, -1};
+    // 1.09e-4 puts the rings of the first view just past the plotter's 2^31-point bound; with
+    // 1e38 and 3e38 the last ring's radius times 2 pi leaves the 32-bit reals.
+    const float steps[] = {1e-44f, 1e-12f, 1e-7f, 1e-5f, 1.09e-4f, 1e-3f, 0.01f, 0.2f,
+                           3,      1e6f,   1e30f, 1e38f, 3e38f,    0,     -1};
     const int32_t heights[] = {1, 100, 600, 32767, 40000};
     for (const auto& v : views)
         for (float step : steps)

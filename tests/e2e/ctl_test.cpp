@@ -47,10 +47,13 @@ struct CtlDir {
     std::string file(const std::string& name) const { return path + "/" + name; }
 };
 
-// Runs zquiver-ctl -C DIR ARGS..., with or without the private display. Returns its exit
-// status; `output` gets its standard output and error together.
-int ctl(const CtlDir& d, const std::vector<std::string>& args, std::string& output, bool with_display = true) {
+// Runs zquiver-ctl -C DIR ARGS..., with or without the private display, in the current
+// directory `cwd` (empty: this program's). Returns its exit status; `output` gets its standard
+// output and error together.
+int ctl(const CtlDir& d, const std::vector<std::string>& args, std::string& output, bool with_display = true,
+        const std::string& cwd = "") {
     std::vector<std::string> argv = {"env"};
+    if (!cwd.empty()) argv.push_back("--chdir=" + cwd);
     if (with_display) argv.push_back("DISPLAY=" + display_name());
     else argv.insert(argv.end(), {"-u", "DISPLAY"});
     // g2 and Xlib keep their allocations until exit; in the sanitizer build the plotter that
@@ -136,6 +139,36 @@ TEST(Ctl, StartsThePlotterPlotsPresetsExportsAndStops) {
     EXPECT_EQ(width, 1200u);
     ASSERT_EQ(ctl(d, {"export", d.file("picture.pdf")}, out), 0) << out;
     EXPECT_EQ(read_file(d.file("picture.pdf")).rfind("%PDF-", 0), 0u);
+}
+
+// ghostscript takes an output name starting with '|' for a shell command to pipe into; export
+// hands it the file's absolute path instead. A conversion that fails leaves the file it would
+// have replaced as it was.
+TEST(Ctl, ExportWritesTheNamedFileAndNothingElse) {
+    CtlDir d;
+    ASSERT_FALSE(d.path.empty());
+    const std::string cwd = d.file("cwd");
+    ASSERT_TRUE(std::filesystem::create_directory(cwd));
+    std::ofstream(d.file("zquiver.eps")) << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 20 10\n"
+                                            "newpath 0 0 moveto 20 10 lineto stroke\nshowpage\n%%Trailer\n%%EOF\n";
+    std::string out;
+    const std::string name = "|touch injected #.png";
+    ASSERT_EQ(ctl(d, {"export", name}, out, true, cwd), 0) << out;
+    EXPECT_FALSE(file_exists(cwd + "/injected")) << "no shell command ran";
+    EXPECT_FALSE(file_exists(d.file(name))) << "the name is relative to the current directory, not to -C DIR";
+    uint32_t width = 0, height = 0;
+    png_size(cwd + "/" + name, width, height);
+    EXPECT_EQ(width, 20u);
+    EXPECT_EQ(height, 10u);
+
+    // Finished, but not a picture ghostscript can run.
+    std::ofstream(d.file("zquiver.eps"), std::ios::trunc) << "%!PS\nno_such_operator\n%%EOF\n";
+    std::ofstream(cwd + "/picture.pdf") << "an earlier export";
+    ASSERT_EQ(ctl(d, {"export", "picture.pdf"}, out, true, cwd), 1) << out;
+    EXPECT_TRUE(contains(out, "ghostscript failed")) << out;
+    EXPECT_EQ(read_file(cwd + "/picture.pdf"), "an earlier export");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cwd), std::filesystem::directory_iterator()), 2)
+        << "nothing but the two exports";
 }
 
 TEST(Ctl, ExitStatusesAndMessagesWithoutAPlotter) {

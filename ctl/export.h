@@ -1,0 +1,33 @@
+// Exporting the plotter's finished EPS picture to PNG or PDF with ghostscript.
+//
+// Ghostscript reads its output name as more than a name: a leading '|' pipes the picture into
+// a shell command (even under -dSAFER), a leading '%' names one of its devices, and a '%'
+// anywhere starts a page-number format. So gs is only ever given an absolute path, with every
+// '%' doubled. It writes a fresh file beside the output, which replaces the output only when
+// gs has succeeded: a failed export leaves an existing file as it was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// `output`, a file name the user gave (relative to the current directory), as an absolute path:
+// its directory with links and dots resolved, then its last component as it is. Returns "" and
+// sets `absolute`, or one line saying why the directory cannot be used.
+std::string absolute_output(const std::string& output, std::string& absolute);
+
+// The ghostscript command line that converts `eps_path` into `gs_output`, an absolute path:
+// PNG at `dpi` dots per inch when `png`, else PDF.
+std::vector<std::string> gs_command(const std::string& eps_path, const std::string& gs_output, bool png, int32_t dpi);
+
+// What to export, and with which program.
+struct ExportRequest {
+    std::string eps_path;        // the finished picture
+    std::string output;          // the file to write, as the user named it; .png is PNG, else PDF
+    int32_t dpi = 72;            // PNG resolution
+    std::string program = "gs";  // looked up in PATH; the tests put a stand-in here
+};
+
+// Converts the picture. Returns "" or one line saying what failed; on failure `output` is
+// untouched and nothing is left beside it.
+std::string export_picture(const ExportRequest& request);
