@@ -728,3 +728,5 @@ Exit status: 0 on success, 2 on a usage error, 1 on any other failure.
 )";
     }
 }
+
+std::string parse_real(const std::string& text, float& out) { return read_real(text, out); }

@@ -66,6 +66,10 @@ const char* sampling_name(int32_t sampling_mode);
 // Returns an empty string or why the text is not one; each part must fit in a 32-bit real.
 std::string parse_complex(const std::string& text, ComplexParam& out);
 
+// A real number as the options read it ("0.2", "-1e-3"). Returns an empty string or why the
+// text is not one that fits in a 32-bit real.
+std::string parse_real(const std::string& text, float& out);
+
 // The shortest spelling of `value` that parse_complex / the real options read back to the
 // same bits: "0.16", "1+2i", "-0.5i".
 std::string format_complex(ComplexParam value);

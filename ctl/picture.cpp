@@ -286,13 +286,9 @@ std::string check_picture(const ParamSet& p, bool force) {
     return "";
 }
 
-namespace {
-
-// Which catalogue functions take B and n; the others ignore them, so they are not shown.
 bool uses_coef_b(int32_t f) { return (f >= 2 && f <= 4) || f >= 7; }
+bool uses_shift(int32_t f) { return f == 6; }
 bool uses_power(int32_t f) { return f == 1 || f >= 7; }
-
-}  // namespace
 
 std::string options_for(const ParamSet& p) {
     const int32_t f = p.function_id;
@@ -302,7 +298,7 @@ std::string options_for(const ParamSet& p) {
     text += function_name(f) != nullptr ? function_name(f) : std::to_string(f);
     text += " -A " + format_complex(p.coef_a);
     if (uses_b) text += " -B " + format_complex(p.coef_b);
-    if (f == 6) text += " -S " + format_complex(p.shift);
+    if (uses_shift(f)) text += " -S " + format_complex(p.shift);
     if (uses_n) text += " -n " + std::to_string(p.power_n);
     text += " --view " + format_real(p.x_min) + "," + format_real(p.x_max) + "," + format_real(p.y_min) + "," +
             format_real(p.y_max);
@@ -323,7 +319,7 @@ std::string describe_picture(const ParamSet& p) {
     text += function_formula(f) != nullptr ? function_formula(f) : "0";
     text += ", A = " + format_complex(p.coef_a);
     if (uses_b) text += ", B = " + format_complex(p.coef_b);
-    if (f == 6) text += ", S = " + format_complex(p.shift);
+    if (uses_shift(f)) text += ", S = " + format_complex(p.shift);
     if (uses_n) text += ", n = " + std::to_string(p.power_n);
     text += "; view " + format_real(p.x_min) + ".." + format_real(p.x_max) + " x " + format_real(p.y_min) + ".." +
             format_real(p.y_max);

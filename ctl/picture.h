@@ -55,6 +55,12 @@ std::string check_picture(const ParamSet& p, bool force);
 // drawn. 0 for no sampling. Assumes a finite positive step and finite edges.
 double glyph_estimate(const ParamSet& p);
 
+// Which coefficients catalogue function `f` takes besides A; the others leave the picture
+// alone, so they are neither shown nor offered.
+bool uses_coef_b(int32_t f);
+bool uses_shift(int32_t f);
+bool uses_power(int32_t f);
+
 // The options that reproduce the picture fields of `p`, e.g.
 // "--function pole -A 0.16 -B 1 -n 2 --view -2,2,-2,2 ...".
 std::string options_for(const ParamSet& p);

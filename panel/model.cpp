@@ -1,0 +1,242 @@
+// The panel's model: controls to picture, sliders, view buttons, live sending, status texts.
+//
+// Everything the front-end library already knows (reading complex numbers and reals, the
+// check of a picture, the presets, which coefficients a function takes) is called, not
+// repeated; this file adds only what a panel has and a command line has not.
+#include "panel/model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+
+#include "ctl/files.h"
+#include "ctl/options.h"
+#include "ctl/picture.h"
+
+namespace {
+
+// Which control a message names, by the option zquiver-ctl would name.
+struct OptionControl {
+    const char* option;
+    Control control;
+};
+constexpr OptionControl option_controls[] = {
+    {"--function", Control::function},
+    {"-A", Control::coef_a},
+    {"-B", Control::coef_b},
+    {"-S", Control::shift},
+    {"-n", Control::power_n},
+    {"--representation", Control::representation},
+    {"--sampling", Control::sampling},
+    {"--step", Control::step},
+    {"--dot-radius", Control::dot_radius},
+    {"--view", Control::view},
+    {"--axes", Control::axes},
+    {"--height", Control::height},
+    // The panel does not show the window's horizontal placement; its problems are the height's.
+    {"--screen-left", Control::height},
+};
+
+// The mean side of the view, the scale of the step and the dot sliders; 1 for a view that
+// has none (the sliders then still work, and the check names the view).
+double mean_side(const ParamSet& p) {
+    const double side = ((double(p.x_max) - p.x_min) + (double(p.y_max) - p.y_min)) / 2;
+    return std::isfinite(side) && side > 0 ? side : 1.0;
+}
+
+// `value` to two significant digits, so that a slider shows 0.21 rather than 0.2137.
+float two_digits(double value) {
+    if (!std::isfinite(value) || value == 0) return 0.0f;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2g", value);
+    float out = 0;
+    return parse_real_value(text, out) ? out : 0.0f;
+}
+
+}  // namespace
+
+ControlValues controls_of(const ParamSet& p) {
+    ControlValues c;
+    c.function_id = p.function_id;
+    c.coef_a = format_complex(p.coef_a);
+    c.coef_b = format_complex(p.coef_b);
+    c.shift = format_complex(p.shift);
+    c.power_n = p.power_n;
+    c.representation = p.representation;
+    c.sampling_mode = p.sampling_mode;
+    c.grid_step = format_real(p.grid_step);
+    c.dot_radius = format_real(p.dot_radius);
+    c.x_min = format_real(p.x_min);
+    c.x_max = format_real(p.x_max);
+    c.y_min = format_real(p.y_min);
+    c.y_max = format_real(p.y_max);
+    c.axis_x = format_real(p.axis_x);
+    c.axis_y = format_real(p.axis_y);
+    c.window_height = p.window_height;
+    return c;
+}
+
+Composed compose_controls(const ControlValues& c, const ParamSet& base, bool force) {
+    Composed out;
+    ParamSet& p = out.picture;
+    p = base;
+    p.keep_running = 1;
+    p.function_id = c.function_id;
+    p.power_n = c.power_n;
+    p.representation = c.representation;
+    p.sampling_mode = c.sampling_mode;
+    p.window_height = c.window_height;
+
+    const struct {
+        const char* option;
+        Control control;
+        const std::string& text;
+        ComplexParam& value;
+    } complexes[] = {
+        {"-A", Control::coef_a, c.coef_a, p.coef_a},
+        {"-B", Control::coef_b, c.coef_b, p.coef_b},
+        {"-S", Control::shift, c.shift, p.shift},
+    };
+    for (const auto& field : complexes) {
+        const std::string why = parse_complex(field.text, field.value);
+        if (!why.empty()) {
+            out.problem = std::string(field.option) + ": " + why;
+            out.at = field.control;
+            return out;
+        }
+    }
+    const struct {
+        const char* option;
+        Control control;
+        const std::string& text;
+        float& value;
+    } reals[] = {
+        {"--view", Control::view, c.x_min, p.x_min},   {"--view", Control::view, c.x_max, p.x_max},
+        {"--view", Control::view, c.y_min, p.y_min},   {"--view", Control::view, c.y_max, p.y_max},
+        {"--axes", Control::axes, c.axis_x, p.axis_x}, {"--axes", Control::axes, c.axis_y, p.axis_y},
+        {"--step", Control::step, c.grid_step, p.grid_step},
+        {"--dot-radius", Control::dot_radius, c.dot_radius, p.dot_radius},
+    };
+    for (const auto& field : reals) {
+        const std::string why = parse_real(field.text, field.value);
+        if (!why.empty()) {
+            out.problem = std::string(field.option) + ": " + why;
+            out.at = field.control;
+            return out;
+        }
+    }
+
+    out.problem = check_picture(p, force);
+    if (!out.problem.empty()) {
+        out.at = control_of_message(out.problem);
+        out.over_limit = !force && check_picture(p, true).empty();
+    }
+    return out;
+}
+
+Control control_of_message(const std::string& message) {
+    for (const OptionControl& entry : option_controls) {
+        const std::string prefix = std::string(entry.option) + ":";
+        if (message.compare(0, prefix.size(), prefix) == 0) return entry.control;
+    }
+    return Control::none;
+}
+
+CoefficientUse coefficients_used(int32_t function_id) {
+    return {uses_coef_b(function_id), uses_shift(function_id), uses_power(function_id)};
+}
+
+SliderRange step_slider(const ParamSet& p) {
+    const double side = mean_side(p);
+    return {std::log10(side / 100), std::log10(side / 2), 0};
+}
+
+double step_position(float step) { return step > 0 && std::isfinite(step) ? std::log10(double(step)) : 0.0; }
+
+float step_at(double position) { return two_digits(std::pow(10.0, position)); }
+
+SliderRange dot_slider(const ParamSet& p) { return {0, mean_side(p) / 16, 0}; }
+
+float dot_at(double position) { return two_digits(position); }
+
+ParamSet zoomed(const ParamSet& p, float factor) {
+    ParamSet q = p;
+    const float cx = (p.x_min + p.x_max) / 2, cy = (p.y_min + p.y_max) / 2;
+    const float hx = (p.x_max - p.x_min) / 2 * factor, hy = (p.y_max - p.y_min) / 2 * factor;
+    q.x_min = cx - hx;
+    q.x_max = cx + hx;
+    q.y_min = cy - hy;
+    q.y_max = cy + hy;
+    q.grid_step = p.grid_step * factor;
+    q.dot_radius = p.dot_radius * factor;
+    return q;
+}
+
+ParamSet panned(const ParamSet& p, int right, int up) {
+    ParamSet q = p;
+    const float dx = (p.x_max - p.x_min) / 4 * static_cast<float>(right);
+    const float dy = (p.y_max - p.y_min) / 4 * static_cast<float>(up);
+    q.x_min = p.x_min + dx;
+    q.x_max = p.x_max + dx;
+    q.y_min = p.y_min + dy;
+    q.y_max = p.y_max + dy;
+    return q;
+}
+
+ParamSet with_preset_view(const ParamSet& p, const std::string& preset) {
+    const Preset* found = find_preset(preset);
+    if (found == nullptr) return p;
+    ParamSet q = p;
+    q.x_min = found->picture.x_min;
+    q.x_max = found->picture.x_max;
+    q.y_min = found->picture.y_min;
+    q.y_max = found->picture.y_max;
+    q.axis_x = found->picture.axis_x;
+    q.axis_y = found->picture.axis_y;
+    return q;
+}
+
+ParamSet with_preset(const ParamSet& p, const std::string& preset) {
+    PlotOptions options;
+    options.preset = find_preset(preset) != nullptr ? preset : "";
+    return compose_picture(p, options);
+}
+
+void note_change(LiveState& s, bool urgent) {
+    s.pending = true;
+    s.urgent = s.urgent || urgent;
+}
+
+bool live_step(LiveState& s, int64_t now_ms, bool taken) {
+    if (taken) s.in_flight = false;
+    if (!s.pending || s.in_flight) return false;
+    if (!s.urgent && s.sent_any && now_ms - s.last_sent_ms < min_send_gap_ms) return false;
+    s.pending = s.urgent = false;
+    s.in_flight = s.sent_any = true;
+    s.last_sent_ms = now_ms;
+    return true;
+}
+
+std::string status_drawing(const ParamSet& p) { return "drawing " + describe_picture(p); }
+
+std::string refusal_in_log(const std::string& log_text) {
+    // The plotter's one line for a file it read but could not draw.
+    const std::string marker = std::string(params_name) + " ignored, the picture is unchanged: ";
+    const std::size_t at = log_text.rfind(marker);
+    if (at == std::string::npos) return "";
+    const std::size_t start = at + marker.size();
+    const std::size_t end = log_text.find('\n', start);
+    return log_text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+Placement panel_placement(const ParamSet& p, int panel_width, int panel_height, int screen_width, int screen_height) {
+    // The plot window's left edge, as the plotter places it: its right edge 10 pixels left of
+    // screen_left + screen_width, its width following the view's aspect.
+    const double aspect = (double(p.x_max) - p.x_min) / (double(p.y_max) - p.y_min);
+    const double width = std::isfinite(aspect) && aspect > 0 ? p.window_height * aspect : 0;
+    const double plot_left = double(p.screen_left) + p.screen_width - 10 - width;
+    const double x = std::clamp(plot_left - 10 - panel_width, 0.0, double(std::max(0, screen_width - panel_width)));
+    const double y = std::clamp(double(p.window_top), 0.0, double(std::max(0, screen_height - panel_height)));
+    return {static_cast<int>(x), static_cast<int>(y)};
+}
