@@ -143,8 +143,23 @@ Control control_of_message(const std::string& message) {
     return Control::none;
 }
 
+const char* function_label(int32_t function_id) { return function_formula(function_id); }
+
+int preset_total() { return static_cast<int>(preset_count); }
+
+const char* preset_label(int index) { return index >= 0 && index < preset_total() ? presets[index].name : nullptr; }
+
+const char* preset_lesson(int index) { return index >= 0 && index < preset_total() ? presets[index].lesson : nullptr; }
+
 CoefficientUse coefficients_used(int32_t function_id) {
     return {uses_coef_b(function_id), uses_shift(function_id), uses_power(function_id)};
+}
+
+std::string with_part(const std::string& text, bool imaginary, double value) {
+    ComplexParam z{0.0f, 0.0f};
+    if (!parse_complex(text, z).empty()) z = {0.0f, 0.0f};
+    (imaginary ? z.im : z.re) = static_cast<float>(value);
+    return format_complex(z);
 }
 
 SliderRange step_slider(const ParamSet& p) {
@@ -208,12 +223,11 @@ void note_change(LiveState& s, bool urgent) {
     s.urgent = s.urgent || urgent;
 }
 
-bool live_step(LiveState& s, int64_t now_ms, bool taken) {
-    if (taken) s.in_flight = false;
-    if (!s.pending || s.in_flight) return false;
+bool live_step(LiveState& s, int64_t now_ms, bool in_flight) {
+    if (!s.pending || in_flight) return false;
     if (!s.urgent && s.sent_any && now_ms - s.last_sent_ms < min_send_gap_ms) return false;
     s.pending = s.urgent = false;
-    s.in_flight = s.sent_any = true;
+    s.sent_any = true;
     s.last_sent_ms = now_ms;
     return true;
 }

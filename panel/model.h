@@ -48,6 +48,13 @@ Composed compose_controls(const ControlValues& c, const ParamSet& base, bool for
 // The control an option name in a message stands for: "--view: ..." marks the view.
 Control control_of_message(const std::string& message);
 
+// What the lists show: the formula of catalogue function 1..11, the presets' names and what
+// each one shows (index 0 .. preset_total() - 1). nullptr out of range.
+const char* function_label(int32_t function_id);
+int preset_total();
+const char* preset_label(int index);
+const char* preset_lesson(int index);
+
 // Which coefficients the chosen function takes besides A (the front-end's own rule).
 struct CoefficientUse {
     bool coef_b = false, shift = false, power_n = false;
@@ -63,6 +70,10 @@ struct SliderRange {
 
 // The real and imaginary parts of A, B and S.
 constexpr SliderRange coefficient_slider{-3.0, 3.0, 0.01};
+
+// The text of a complex number with its real or imaginary part set to `value` (a slider's
+// position), the other part kept from `text`, or 0 when `text` does not read.
+std::string with_part(const std::string& text, bool imaginary, double value);
 
 // The grid step moves on a logarithmic scale (position = log10 of the step), from a
 // hundredth of the view's mean side (about 10,000 glyphs on a grid) to half of it.
@@ -103,7 +114,6 @@ constexpr int64_t min_send_gap_ms = 50;  // between two live sends, milliseconds
 struct LiveState {
     bool pending = false;      // the controls hold a picture not sent yet
     bool urgent = false;       // Draw was pressed: no waiting for the gap
-    bool in_flight = false;    // the last file written has not been taken yet
     bool sent_any = false;     // last_sent_ms is meaningful
     int64_t last_sent_ms = 0;  // when the last file was written, by the caller's clock
 };
@@ -111,9 +121,9 @@ struct LiveState {
 // A control moved (with live drawing on), or Draw was pressed (urgent).
 void note_change(LiveState& s, bool urgent);
 
-// At `now_ms`: `taken` says the file in flight is gone. Returns true when the caller must write
-// the picture now; the state then counts it as in flight.
-bool live_step(LiveState& s, int64_t now_ms, bool taken);
+// At `now_ms`, with `in_flight` telling whether the last file written is still there: true
+// when the caller must write the picture now.
+bool live_step(LiveState& s, int64_t now_ms, bool in_flight);
 
 // ---------------------------------------------------------------------------------------------
 // Status texts

@@ -1,0 +1,69 @@
+// The panel's link to the plotter in its directory: handing over pictures, watching for the
+// answers (the file's deletion, the run record, the log), starting, stopping and exporting.
+//
+// Every step is the front-end library's, as zquiver-ctl takes it; what is the panel's own is
+// that nothing here waits: the program asks at every tick of its timer.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "ctl/files.h"
+#include "run/param_file.h"
+
+struct Session {
+    std::string dir;            // the plotter's directory, absolute and resolved
+    bool in_flight = false;     // the last file written here has not been taken yet
+    FileStamp sent;             // that file
+    ParamSet sent_picture{};    // what it holds
+    bool stop_sent = false;     // that file is a stop request
+    bool launched = false;      // this panel started a plotter here
+    pid_t launched_pid = 0;     // that plotter, once its run record names it
+    pid_t running = 0;          // the plotter last seen working here, 0: none
+    long long log_read = 0;     // bytes of the plotter's log already read
+    FileStamp state;            // the remembered picture as this panel last wrote or read it
+};
+
+// Opens the directory: resolves it, finds a running plotter, skips the log written so far.
+// Returns "" or why the directory cannot be used.
+std::string open_session(Session& s, const std::string& dir);
+
+// The picture remembered in the directory, or the default one; `note` says why the
+// remembered one was not used, when it was not.
+ParamSet remembered_picture(Session& s, std::string& note);
+
+// Writes `p` as the parameter file and remembers it. Returns "" or why it was not written.
+std::string send_picture(Session& s, const ParamSet& p);
+
+// True once the file in flight is gone (taken by the plotter); clears in_flight.
+bool picture_taken(Session& s);
+
+// Starts a plotter as zquiver-ctl start does and hands it `p`. Returns "" or why not.
+std::string start_plotter(Session& s, const ParamSet& p);
+
+// Asks the plotter to stop (its EPS file is completed). Returns "" or why the request was
+// not written.
+std::string request_stop(Session& s);
+
+// Looks for the plotter working here; updates `running` and returns it.
+pid_t look_for_plotter(Session& s);
+
+// True when the plotter is one this panel started.
+bool started_here(const Session& s);
+
+// How the last plotter started here ended ("exit status 0"), or "" while it runs or if unknown.
+std::string how_last_ended(const Session& s);
+
+// The reason of a refusal the plotter has logged since the last call, or "".
+std::string new_refusal(Session& s);
+
+// True when someone else (zquiver-ctl) has remembered another picture here since this panel
+// last wrote or read it; `out` then holds it.
+bool state_changed_elsewhere(Session& s, ParamSet& out);
+
+// Exports the finished picture to `output` (.png or .pdf). Returns "" or why not.
+std::string export_to(const Session& s, const std::string& output);
+
+// The plotter's log, for messages: "DIR/zquiver.log".
+std::string log_path(const Session& s);
