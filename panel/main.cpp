@@ -27,6 +27,7 @@ namespace {
 constexpr double tick_s = 0.01;          // how often the plotter's answers are looked at
 constexpr int64_t look_every_ms = 250;   // how often the process table is searched for the plotter
 constexpr int64_t quit_wait_ms = 10000;  // how long quitting waits for a plotter it stops
+constexpr int64_t starting_ms = 2000;    // how long a second Start waits for the first one's plotter
 
 // The panel's state; written by on_action and tick.
 struct App {
@@ -41,6 +42,7 @@ struct App {
     bool restart_after_export = false;
     bool was_running = false;
     int64_t next_look_ms = 0;
+    int64_t starting_until_ms = 0;  // a plotter just started may not be found yet
 };
 App app;
 
@@ -88,6 +90,12 @@ std::string not_running_text() {
 }
 
 void start() {
+    if (now_ms() < app.starting_until_ms && app.session.launched_pid == 0) return;
+    if (look_for_plotter(app.session) != 0) {
+        status("a plotter is already running in " + app.session.dir + " (pid " +
+               std::to_string(app.session.running) + ")");
+        return;
+    }
     app.stopping = app.stop_wanted = false;
     const std::string why = start_plotter(app.session, app.picture);
     if (!why.empty()) {
@@ -96,6 +104,7 @@ void start() {
     }
     app.live.pending = false;
     app.next_look_ms = now_ms() + look_every_ms;
+    app.starting_until_ms = now_ms() + starting_ms;
     status("starting the plotter in " + app.session.dir);
     show_plotter(true, app.over_limit);
 }

@@ -340,7 +340,7 @@ void build_actions() {
                            "Draws a picture with more than 200,000 arrows, which takes minutes.");
     w.draw_anyway->deactivate();
     w.start = button(layout::start, "Start", Action::start,
-                     "Starts the plotter in this directory and draws the picture.");
+                     "Starts a plotter in this directory, if none runs there, and draws the picture.");
     w.stop = button(layout::stop, "Stop", Action::stop,
                     "Stops the plotter: its window closes and zquiver.eps is completed.");
     button(layout::export_picture, "Export...", Action::export_picture,
@@ -514,13 +514,10 @@ void mark_control(Control at) {
 }
 
 void show_plotter(bool running, bool over_limit) {
-    if (running) {
-        w.start->deactivate();
-        w.stop->activate();
-    } else {
-        w.start->activate();
-        w.stop->deactivate();
-    }
+    // Start stays usable: the process table is searched only now and then, and Start itself
+    // looks again before it starts anything.
+    if (running) w.stop->activate();
+    else w.stop->deactivate();
     if (over_limit) w.draw_anyway->activate();
     else w.draw_anyway->deactivate();
 }

@@ -47,7 +47,7 @@ void show_status(const std::string& text, StatusKind kind);
 // Marks the control holding a refused value (Control::none: marks nothing).
 void mark_control(Control at);
 
-// Start or Stop, whichever applies; Draw anyway only for a picture over the glyph limit.
+// Stop only while a plotter runs; Draw anyway only for a picture over the glyph limit.
 void show_plotter(bool running, bool over_limit);
 
 // The table beside the picture: one line per row.

@@ -189,13 +189,11 @@ LiveRun simulate(const std::vector<int64_t>& changes, const std::vector<int64_t>
             note_change(s, true);
             ++run.generation;
         }
-        bool taken = false;
         if (file_there && now >= taken_at) {
             file_there = false;
-            taken = true;
             busy_until = now + draw_ms;
         }
-        if (live_step(s, now, taken)) {
+        if (live_step(s, now, file_there)) {
             if (file_there) run.wrote_over_unread = true;
             if (run.last_send_ms >= 0) run.min_gap_ms = std::min(run.min_gap_ms, now - run.last_send_ms);
             ++run.sends;

@@ -338,8 +338,10 @@ Plotter::~Plotter() {
     std::filesystem::remove_all(root, ignored);
 }
 
-bool start_plotter(Plotter& zq) {
-    if (x_display() == nullptr) return false;
+bool start_plotter(Plotter& zq) { return start_program(zq, {ZQ_BINARY}); }
+
+bool start_program(Plotter& zq, const std::vector<std::string>& argv) {
+    if (x_display() == nullptr || argv.empty()) return false;
     reset_input();
 
     std::string pattern = (std::filesystem::temp_directory_path() / "zq-e2e-XXXXXX").string();
@@ -378,7 +380,10 @@ bool start_plotter(Plotter& zq) {
         // g2 and Xlib keep their allocations until exit; a sanitizer build would otherwise
         // report them as leaks and turn a clean stop into a failure.
         setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
-        execl(ZQ_BINARY, "zquiver", static_cast<char*>(nullptr));
+        std::vector<char*> args;
+        for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
         _exit(127);
     }
     zq.pid = pid;

@@ -78,6 +78,9 @@ struct Plotter {
 // Starts the binary in a fresh working directory with DISPLAY set to the private server.
 bool start_plotter(Plotter& zq);
 
+// The same for another program: argv[0] is its path, the rest its arguments (no shell).
+bool start_program(Plotter& zq, const std::vector<std::string>& argv);
+
 // A path inside the program's working directory.
 std::string work_path(const Plotter& zq, const std::string& name);
 std::string params_path(const Plotter& zq);  // work/zquiver-params.tmp
