@@ -2,9 +2,9 @@
 # The README's first command: installs what is missing, builds, and shows the default picture
 # (the Polya field of 1/(z^2 - 1), a source and a sink like two opposite charges) in demo/.
 #
-# On a desktop (DISPLAY set) the plotter's window opens and stays; zquiver-ctl then changes
-# the picture. Without a display the plotter runs once under a private Xvfb, draws the
-# picture, stops, and the picture is left in demo/ as EPS and PNG.
+# On a desktop (DISPLAY set) the panel opens beside the plot window and both stay; the panel
+# or zquiver-ctl then change the picture. Without a display the plotter runs once under a
+# private Xvfb, draws the picture, stops, and the picture is left in demo/ as EPS and PNG.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,15 +22,25 @@ if [ "${1:-}" = "--headless" ]; then
 fi
 
 scripts/install-deps.sh
-scripts/build.sh zquiver zquiver-ctl
+scripts/build.sh zquiver zquiver-ctl zquiver-panel
 mkdir -p "$demo"
 
 if [ -n "${DISPLAY:-}" ]; then
-  "$ctl" -C "$demo" start --reset --timeout "$wait_s"
+  # The panel starts the plotter and draws the picture last sent in demo/ (the default one the
+  # first time); it runs on by itself, and closing it stops the plotter.
+  setsid build/zquiver-panel -C "$demo" >"$demo/zquiver-panel.log" 2>&1 </dev/null &
+  panel=$!
+  sleep 1
+  if ! kill -0 "$panel" 2>/dev/null; then
+    echo "zquiver-panel did not start:" >&2
+    cat "$demo/zquiver-panel.log" >&2
+    exit 1
+  fi
   cat <<EOF
 
-The window "COMPLEX PLANE" shows the default picture; the plotter keeps running in $PWD/$demo.
-Plot another function (values not given are kept):
+The panel "zquiver panel" and the plot window "COMPLEX PLANE" are open; the plotter works in
+$PWD/$demo. Choose a function, drag the sliders, pick a preset; Help lists what the mouse does
+in the plot window. zquiver-ctl drives the same plotter from a terminal (values not given are kept):
   $ctl -C $demo plot --function sin -B 2
 Use a named picture ('$ctl presets' lists them):
   $ctl -C $demo plot --preset vortex

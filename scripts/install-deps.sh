@@ -6,8 +6,10 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libg2-dev libx11-dev libxtst-dev
+  libfltk1.3-dev fonts-dejavu-core
   libgtest-dev libbenchmark-dev
   xvfb ghostscript
+  imagemagick
 )
 
 missing=()
