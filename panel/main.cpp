@@ -11,6 +11,8 @@
 #include <FL/Fl.H>
 #include <FL/fl_ask.H>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +42,7 @@ struct App {
     bool stopping = false;                // a stop request has been written
     std::string export_after_stop;        // export there once the plotter has stopped
     bool restart_after_export = false;
+    bool keep_status = false;  // the next picture taken does not replace the status line
     bool was_running = false;
     int64_t next_look_ms = 0;
     int64_t starting_until_ms = 0;  // a plotter just started may not be found yet
@@ -209,7 +212,8 @@ void tick(void*) {
 
     if (picture_taken(s)) {
         if (s.stop_sent) status("the plotter is stopping");
-        else status(status_drawing(s.sent_picture));
+        else if (!app.keep_status) status(status_drawing(s.sent_picture));
+        app.keep_status = false;
         if (app.stop_wanted) {
             app.stop_wanted = false;
             stop();
@@ -233,10 +237,14 @@ void tick(void*) {
             }
             app.stopping = false;
             if (!app.export_after_stop.empty()) {
-                export_now(app.export_after_stop);
+                const std::string output = app.export_after_stop;
                 app.export_after_stop.clear();
+                const std::string why = export_to(app.session, output);
                 if (app.restart_after_export) start();
                 app.restart_after_export = false;
+                if (why.empty()) status("wrote " + output + "; the plotter was stopped for it and draws again");
+                else problem(why);
+                app.keep_status = true;
             }
         }
         app.was_running = running;
@@ -281,6 +289,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zquiver-panel: %s\n", opened.c_str());
         return 1;
     }
+    // The file chooser reads a bare name against the working directory: let that be the
+    // plotter's, where its picture is.
+    if (chdir(app.session.dir.c_str()) != 0) std::fprintf(stderr, "zquiver-panel: cannot enter %s\n", app.session.dir.c_str());
     std::string note;
     const ParamSet remembered = remembered_picture(app.session, note);
 
