@@ -149,6 +149,40 @@ TEST(Panel, ChoosingAFunctionAndTypingADrawsTheirPicture) {
     EXPECT_TRUE(wait_counts(p, {0, 3 * 528, 1, 0}, eps)) << counted(eps);
 }
 
+// The top of the highlighted line of the function list (the chosen function), in window
+// pixels, or -1: the first pixel that is not the list's white, right of every formula.
+int chosen_line_top(const Screenshot& shot) {
+    const layout::Box list = layout::function_list;
+    for (int row = list.y + 3; row < list.y + list.h - 3; ++row)
+        if (shot.at(list.x + list.w - 20, row) != rgb::white) return row;
+    return -1;
+}
+
+TEST(Panel, APictureSentByZquiverCtlShowsUpInThePanel) {
+    Panel p;
+    ASSERT_TRUE(open_panel(p));
+    EpsFile eps;
+    ASSERT_TRUE(wait_counts(p, default_counts, eps)) << counted(eps);
+    Screenshot shot;
+    ASSERT_TRUE(wait_screenshot(p.window, shot, [](const Screenshot& s) { return chosen_line_top(s) > 0; }));
+    const int pole_line = chosen_line_top(shot);
+
+    // sqrt(z), drawn by the same plotter; the panel follows and highlights its formula, which
+    // stands two lines above A/(z^n - B).
+    std::string out;
+    ASSERT_EQ(run_command({ZQ_CTL_BINARY, "-C", p.process.dir, "plot", "--preset", "sqrt-cut", "--timeout", "15"}, out), 0)
+        << out;
+    EXPECT_TRUE(wait_screenshot(p.window, shot, [&](const Screenshot& s) {
+        const int top = chosen_line_top(s);
+        return top > 0 && top < pole_line;
+    })) << "the list still shows the function before";
+
+    // A change in the panel starts from that picture: sqrt(z) as unit arrows as long as A = 1,
+    // three lines each, and its zero at the origin; no pole of the picture before.
+    type_into(p, layout::coef_text(0), "1");
+    EXPECT_TRUE(wait_counts(p, {0, 3 * 528, 1, 0}, eps)) << counted(eps);
+}
+
 // Counts the parameter files renamed into the directory and the ones deleted from it.
 struct FileWatch {
     int fd = inotify_init1(IN_NONBLOCK);
