@@ -3,7 +3,7 @@
 #include <X11/Xlib.h>
 #include <g2.h>
 
-#include "run/params.h"
+#include "run/sleep.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <set>
 
-#include "run/params.h"
+#include "run/sleep.h"
 
 namespace fake_g2 {
 
