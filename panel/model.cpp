@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "ctl/files.h"
+#include "run/files.h"
 #include "ctl/options.h"
 #include "ctl/picture.h"
 
@@ -236,7 +236,7 @@ std::string status_drawing(const ParamSet& p) { return "drawing " + describe_pic
 
 std::string refusal_in_log(const std::string& log_text) {
     // The plotter's one line for a file it read but could not draw.
-    const std::string marker = std::string(params_name) + " ignored, the picture is unchanged: ";
+    const std::string marker = std::string(params_file_name) + refused_file_text;
     const std::size_t at = log_text.rfind(marker);
     if (at == std::string::npos) return "";
     const std::size_t start = at + marker.size();

@@ -11,6 +11,11 @@
 constexpr const char* params_file_name = "zquiver-params.tmp";  // the plotter's input, written by a front-end
 constexpr const char* eps_file_name = "zquiver.eps";            // the plotter's picture
 
+// How the plotter's line on standard error for a file it read but cannot draw goes on after
+// the file's name: "zquiver: zquiver-params.tmp ignored, the picture is unchanged: REASON".
+// A front-end finds the reason in the plotter's log by it.
+constexpr const char* refused_file_text = " ignored, the picture is unchanged: ";
+
 // Which file a name referred to at one moment: enough to tell a rewritten or replaced file
 // from the very one seen before.
 struct FileIdentity {

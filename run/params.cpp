@@ -84,8 +84,7 @@ bool read_params() {
     Refusal problem = derive_geometry(next, unused);
     if (problem.why.empty()) problem = sampling_problem(next);
     if (!problem.why.empty()) {
-        std::fprintf(stderr, "zquiver: %s ignored, the picture is unchanged: %s\n", params_file_name,
-                     problem.why.c_str());
+        std::fprintf(stderr, "zquiver: %s%s%s\n", params_file_name, refused_file_text, problem.why.c_str());
         return false;
     }
     params = next;
