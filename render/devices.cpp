@@ -9,6 +9,7 @@
 
 #include "render/geometry.h"
 #include "render/x_server.h"
+#include "run/params.h"
 
 int plot_vd = 0;
 int x11_dev = 0;

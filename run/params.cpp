@@ -16,10 +16,11 @@
 
 #include "render/devices.h"
 #include "render/geometry.h"
-#include "render/plot.h"
+#include "render/sampling.h"
 
 ParamSet params{};
 std::FILE* params_handle = nullptr;
+PlotGeometry geometry{};
 
 namespace {
 
@@ -99,16 +100,18 @@ bool read_params() {
     }
 
     PlotGeometry unused;
-    std::string problem = derive_geometry(next, unused);
-    if (problem.empty()) problem = sampling_problem(next);
-    if (!problem.empty()) {
+    Refusal problem = derive_geometry(next, unused);
+    if (problem.why.empty()) problem = sampling_problem(next);
+    if (!problem.why.empty()) {
         std::fprintf(stderr, "zquiver: %s ignored, the picture is unchanged: %s\n", params_file_name,
-                     problem.c_str());
+                     problem.why.c_str());
         return false;
     }
     params = next;
     return true;
 }
+
+void compute_geometry() { derive_geometry(params, geometry); }
 
 void stop_program() {
     close_devices();

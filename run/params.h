@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "render/geometry.h"
 #include "run/param_file.h"
 
 constexpr const char* params_file_name = "zquiver-params.tmp";
@@ -13,6 +14,7 @@ constexpr int poll_interval_us = 10000;  // one open attempt and one pointer sam
 
 extern ParamSet params;              // the set in force; written only by read_params
 extern std::FILE* params_handle;     // open parameter file between try_open_params and read_params
+extern PlotGeometry geometry;        // derived from params; written only by compute_geometry
 
 // One attempt to open the parameter file if it exists; never creates it. On success
 // params_handle holds it. Anything but a readable regular file counts as absent, and so does
@@ -27,6 +29,9 @@ void wait_to_open();
 // true when the new set is in force, false when it was unusable (reported on stderr, the
 // previous set kept).
 bool read_params();
+
+// `geometry` from the parameters in force, which read_params has checked.
+void compute_geometry();
 
 // Saves and closes every open device in the fixed order; exits with status 0.
 [[noreturn]] void stop_program();
