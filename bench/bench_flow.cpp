@@ -38,6 +38,7 @@
 #include "render/geometry.h"
 #include "run/monitor.h"
 #include "run/params.h"
+#include "run/state.h"
 #include "tools/tools.h"
 
 namespace {

@@ -47,6 +47,7 @@
 #include "render/plot.h"
 #include "render/sampling.h"
 #include "run/params.h"
+#include "run/state.h"
 
 namespace {
 

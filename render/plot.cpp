@@ -14,7 +14,7 @@
 #include "render/glyphs.h"
 #include "render/sampling.h"
 #include "render/styles.h"
-#include "run/params.h"
+#include "run/state.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "render/glyphs.h"
 #include "render/styles.h"
 #include "run/params.h"
-
-PointerState pointer{};
+#include "run/sleep.h"
+#include "run/state.h"
 
 namespace {
 

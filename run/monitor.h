@@ -7,15 +7,6 @@
 
 #include "run/actions.h"
 
-// The last pointer sample; written by query_pointer (the monitor and the tools that follow a
-// held button), read by the main loop for code 1 and by the tools.
-struct PointerState {
-    float x;           // plane units
-    float y;           // plane units
-    uint32_t buttons;  // X11 state mask of buttons and modifiers
-};
-extern PointerState pointer;
-
 // The action the whole mask value raises, from the action table, or no_action.
 ActionCode action_for_mask(uint32_t buttons);
 
@@ -28,5 +19,6 @@ void query_pointer();
 // Polls until an action is due and returns its code.
 ActionCode monitor_events();
 
-// Forgets the monitor's memory (last mask, shown position); for tests.
+// Forgets the monitor's memory (last mask, shown position) and the pointer sample; for tests,
+// through reset_state.
 void reset_monitor();

@@ -10,6 +10,7 @@
 #include "render/plot.h"
 #include "render/styles.h"
 #include "run/params.h"
+#include "run/state.h"
 
 namespace {
 

@@ -32,6 +32,3 @@ void flow_follow();
 // The result label of the integral tools: a 69 x 15 pixel box in the view's bottom-left corner
 // (style 0) with `value` in "%.4f" (style 1), covering any earlier label.
 void draw_result_label(float value);
-
-extern float path_integral_value;  // last result of path_integral; 0 at the start of each path
-extern float flow_integral_value;  // last result of a code-23 flow line; 0 at the start of each such line

@@ -11,7 +11,7 @@
 #include "render/devices.h"
 #include "render/geometry.h"
 #include "render/sampling.h"
-#include "run/params.h"
+#include "run/state.h"
 #include "tests/support/fake_g2.h"
 
 namespace {
@@ -21,7 +21,7 @@ protected:
     // function_id 0 makes every sample a zero, so every sample point is one dot whose centre
     // is the point itself.
     void use(float x_min, float x_max, float y_min, float y_max, float step, int32_t mode) {
-        params = {};
+        reset_state();
         params.keep_running = 1;
         params.function_id = 0;
         params.x_min = x_min;

@@ -15,6 +15,8 @@
 #include "render/devices.h"
 #include "render/geometry.h"
 #include "run/params.h"
+#include "run/sleep.h"
+#include "run/state.h"
 #include "tests/support/fake_g2.h"
 #include "tests/support/test_params.h"
 #include "tests/support/work_dir.h"
@@ -25,11 +27,9 @@ class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fake_g2::reset();
-        reset_monitor();
-        params = {};
-        devices_open = false;
+        reset_state();
     }
-    void TearDown() override { devices_open = false; }
+    void TearDown() override { reset_state(); }
 
     // Writes `p` as the parameter file, opens it as the monitor would and runs the re-read.
     static void reread_with(const ParamSet& p) {
