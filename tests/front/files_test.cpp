@@ -49,31 +49,31 @@ protected:
 };
 
 TEST_F(FrontFiles, AtomicWriteReplacesTheFileAndLeavesNothingElse) {
-    ASSERT_EQ(write_atomically(path(params_name), "first\n"), "");
-    ASSERT_EQ(write_atomically(path(params_name), "second\n"), "");
-    EXPECT_EQ(read(params_name), "second\n");
-    EXPECT_EQ(names(), std::set<std::string>{params_name}) << "no temporary file is left behind";
+    ASSERT_EQ(write_atomically(path(params_file_name), "first\n"), "");
+    ASSERT_EQ(write_atomically(path(params_file_name), "second\n"), "");
+    EXPECT_EQ(read(params_file_name), "second\n");
+    EXPECT_EQ(names(), std::set<std::string>{params_file_name}) << "no temporary file is left behind";
 
-    const std::string missing = dir + "/no-such-dir/" + params_name;
+    const std::string missing = dir + "/no-such-dir/" + params_file_name;
     const std::string why = write_atomically(missing, "x\n");
     EXPECT_NE(why.find("cannot create a file next to " + missing), std::string::npos) << why;
-    EXPECT_EQ(names(), std::set<std::string>{params_name});
+    EXPECT_EQ(names(), std::set<std::string>{params_file_name});
 }
 
 TEST_F(FrontFiles, ConsumedWhenTheWrittenFileIsGoneOrReplaced) {
-    ASSERT_EQ(write_atomically(path(params_name), "1\n"), "");
-    const FileStamp written = stamp_of(path(params_name));
+    ASSERT_EQ(write_atomically(path(params_file_name), "1\n"), "");
+    const FileIdentity written = identity_of(path(params_file_name));
     ASSERT_TRUE(written.exists);
-    EXPECT_FALSE(consumed(path(params_name), written));
-    EXPECT_FALSE(wait_for(30, [&] { return consumed(path(params_name), written); }));
+    EXPECT_FALSE(consumed(path(params_file_name), written));
+    EXPECT_FALSE(wait_for(30, [&] { return consumed(path(params_file_name), written); }));
 
     // Another front-end's file under the same name is not ours: ours was taken.
-    ASSERT_EQ(write_atomically(path(params_name), "1\n"), "");
-    EXPECT_TRUE(consumed(path(params_name), written));
+    ASSERT_EQ(write_atomically(path(params_file_name), "1\n"), "");
+    EXPECT_TRUE(consumed(path(params_file_name), written));
 
-    const FileStamp second = stamp_of(path(params_name));
-    ASSERT_EQ(unlink(path(params_name).c_str()), 0);
-    EXPECT_TRUE(wait_for(0, [&] { return consumed(path(params_name), second); })) << "looks once even with no time";
+    const FileIdentity second = identity_of(path(params_file_name));
+    ASSERT_EQ(unlink(path(params_file_name).c_str()), 0);
+    EXPECT_TRUE(wait_for(0, [&] { return consumed(path(params_file_name), second); })) << "looks once even with no time";
 }
 
 TEST_F(FrontFiles, StateKeepsEveryBitAndIsIgnoredWhenDamaged) {
@@ -143,7 +143,7 @@ TEST_F(FrontFiles, RunRecordRoundTripAndDamage) {
 }
 
 TEST_F(FrontFiles, EpsIsFinishedOnlyWithItsTrailer) {
-    EXPECT_EQ(eps_state(path(eps_name)), EpsState::missing);
+    EXPECT_EQ(eps_state(path(eps_file_name)), EpsState::missing);
     const struct {
         const char* id;
         std::string text;
@@ -158,8 +158,8 @@ TEST_F(FrontFiles, EpsIsFinishedOnlyWithItsTrailer) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.id);
-        write(eps_name, row.text);
-        EXPECT_EQ(eps_state(path(eps_name)), row.state);
+        write(eps_file_name, row.text);
+        EXPECT_EQ(eps_state(path(eps_file_name)), row.state);
     }
 }
 
@@ -172,7 +172,7 @@ TEST_F(FrontFiles, OnlyRegularFilesAreRead) {
     } kinds[] = {{"a FIFO", true}, {"a directory", false}};
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.id);
-        for (const char* name : {state_name, run_record_name, eps_name})
+        for (const char* name : {state_name, run_record_name, eps_file_name})
             ASSERT_EQ(kind.fifo ? mkfifo(path(name).c_str(), 0644) : mkdir(path(name).c_str(), 0755), 0) << name;
 
         ParamSet p{};
@@ -180,9 +180,9 @@ TEST_F(FrontFiles, OnlyRegularFilesAreRead) {
         EXPECT_EQ(load_state(dir, p, why), StateLoad::unreadable);
         EXPECT_EQ(why, path(state_name) + " is not a regular file");
         EXPECT_FALSE(read_run_record(dir).present);
-        EXPECT_EQ(eps_state(path(eps_name)), EpsState::not_a_file);
+        EXPECT_EQ(eps_state(path(eps_file_name)), EpsState::not_a_file);
 
-        for (const char* name : {state_name, run_record_name, eps_name}) fs::remove(path(name));
+        for (const char* name : {state_name, run_record_name, eps_file_name}) fs::remove(path(name));
     }
 }
 
