@@ -17,36 +17,13 @@
 #include "front/plotter.h"
 #include "front/presets.h"
 #include "front/state.h"
+#include "tests/front/dir_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh directory per test, removed afterwards; the code under test takes it by path.
-class FrontFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zquiver-ctl-unit-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = fs::canonical(pattern).string();
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-    std::string path(const char* name) const { return path_in(dir, name); }
-    void write(const char* name, const std::string& text) const { std::ofstream(path(name), std::ios::binary) << text; }
-    std::string read(const char* name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::set<std::string> names() const {
-        std::set<std::string> out;
-        for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
-        return out;
-    }
-    std::string dir;
-};
+using FrontFiles = DirFixture;
 
 TEST_F(FrontFiles, AtomicWriteReplacesTheFileAndLeavesNothingElse) {
     ASSERT_EQ(write_atomically(path(params_file_name), "first\n"), "");
