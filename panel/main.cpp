@@ -18,7 +18,8 @@
 #include <cstring>
 #include <string>
 
-#include "ctl/picture.h"
+#include "front/picture.h"
+#include "front/presets.h"
 #include "panel/layout.h"
 #include "panel/model.h"
 #include "panel/session.h"
@@ -100,7 +101,7 @@ void start() {
         return;
     }
     app.stopping = app.stop_wanted = false;
-    const std::string why = start_plotter(app.session, app.picture);
+    const std::string why = session_start(app.session, app.picture);
     if (!why.empty()) {
         problem(why);
         return;
@@ -118,7 +119,7 @@ void stop() {
         status("the plotter stops when it has taken the picture it is given");
         return;
     }
-    const std::string why = request_stop(app.session);
+    const std::string why = session_stop(app.session);
     if (!why.empty()) {
         problem(why);
         return;
@@ -154,7 +155,7 @@ void quit() {
         const int64_t deadline = now_ms() + quit_wait_ms;
         while (now_ms() < deadline && app.session.in_flight && !app.session.stop_sent && !picture_taken(app.session))
             Fl::wait(tick_s);
-        if (!app.session.stop_sent) request_stop(app.session);
+        if (!app.session.stop_sent) session_stop(app.session);
         while (now_ms() < deadline && look_for_plotter(app.session) != 0) Fl::wait(tick_s);
         if (app.session.running != 0)
             std::fprintf(stderr, "zquiver-panel: the plotter (pid %d) has not stopped yet; it stops when it has "
@@ -256,7 +257,7 @@ void tick(void*) {
     }
 
     if (s.running != 0 && !app.stopping && !app.stop_wanted && live_step(app.live, now, s.in_flight)) {
-        const std::string why = send_picture(s, app.picture);
+        const std::string why = session_send(s, app.picture);
         if (!why.empty()) problem(why);
     }
     Fl::repeat_timeout(tick_s, tick);

@@ -10,9 +10,11 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "front/names.h"
+#include "front/numbers.h"
+#include "front/picture.h"
+#include "front/presets.h"
 #include "run/files.h"
-#include "ctl/options.h"
-#include "ctl/picture.h"
 
 namespace {
 

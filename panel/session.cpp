@@ -1,19 +1,16 @@
-// The panel's link to the plotter, over the front-end library's files, processes and export.
+// The panel's link to the plotter, over the front-end library's hand-overs, files and export.
 #include "panel/session.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 
-#include "ctl/export.h"
-#include "ctl/launch.h"
-#include "ctl/picture.h"
+#include "front/export.h"
+#include "front/files.h"
+#include "front/picture.h"
+#include "front/presets.h"
+#include "front/state.h"
 #include "panel/model.h"
 
 namespace {
@@ -23,21 +20,26 @@ long long size_of(const std::string& path) {
     return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
 }
 
-bool same_stamp(const FileStamp& a, const FileStamp& b) {
-    return a.exists == b.exists && a.device == b.device && a.inode == b.inode;
+std::string state_path(const Session& s) { return path_in(s.dir, state_name); }
+
+// Hands `p` over, starting `plotter` first when it is not empty.
+std::string hand_over(Session& s, const ParamSet& p, const std::string& plotter) {
+    const Handover handover = hand_over_picture(s.dir, p, plotter, s.delivery);
+    if (!handover.failure.empty()) return handover.failure;
+    s.in_flight = true;
+    s.stop_sent = false;
+    s.sent_picture = p;
+    s.state = identity_of(state_path(s));  // ours: not a change made elsewhere
+    return "";
 }
 
 }  // namespace
 
 std::string open_session(Session& s, const std::string& dir) {
-    char full[PATH_MAX];
-    struct stat st;
-    if (realpath(dir.c_str(), full) == nullptr || stat(full, &st) != 0)
-        return "cannot use the directory " + dir + ": " + std::strerror(errno);
-    if (!S_ISDIR(st.st_mode)) return dir + " is not a directory";
-    s.dir = full;
+    const std::string unusable = resolve_dir(dir, s.dir);
+    if (!unusable.empty()) return unusable;
     s.log_read = size_of(log_path(s));
-    s.state = stamp_of(path_in(s.dir, state_name));
+    s.state = identity_of(state_path(s));
     look_for_plotter(s);
     return "";
 }
@@ -57,63 +59,48 @@ ParamSet remembered_picture(Session& s, std::string& note) {
             p = default_picture();
             break;
     }
-    s.state = stamp_of(path_in(s.dir, state_name));
+    s.state = identity_of(state_path(s));
     return p;
 }
 
-std::string send_picture(Session& s, const ParamSet& p) {
-    const std::string params_path = path_in(s.dir, params_name);
-    const std::string written = write_atomically(params_path, format_params(p));
-    if (!written.empty()) return written;
-    s.sent = stamp_of(params_path);
-    s.sent_picture = p;
-    s.in_flight = true;
-    s.stop_sent = false;
-    // Not remembering the picture costs only the next start's starting point.
-    if (save_state(s.dir, p).empty()) s.state = stamp_of(path_in(s.dir, state_name));
-    return "";
-}
+std::string session_send(Session& s, const ParamSet& p) { return hand_over(s, p, ""); }
 
-bool picture_taken(Session& s) {
-    if (!s.in_flight || !consumed(path_in(s.dir, params_name), s.sent)) return false;
-    s.in_flight = false;
-    return true;
-}
-
-std::string start_plotter(Session& s, const ParamSet& p) {
-    const std::string plotter = plotter_path("");
-    if (access(plotter.c_str(), X_OK) != 0)
-        return "cannot run the plotter " + plotter + ": " + std::strerror(errno) +
-               " (build it with scripts/build.sh, or name it with ZQUIVER_PLOTTER)";
-    const std::string sent = send_picture(s, p);
-    if (!sent.empty()) return sent;
-    const std::string launched = launch_plotter(s.dir, plotter);
-    if (!launched.empty()) return launched;
-    s.launched = true;
+std::string session_start(Session& s, const ParamSet& p) {
+    const std::string why = hand_over(s, p, plotter_path(""));
+    if (!why.empty()) return why;
+    s.launched = s.delivery.launched;
     s.launched_pid = 0;
     s.running = 0;
     return "";
 }
 
-std::string request_stop(Session& s) {
-    const std::string params_path = path_in(s.dir, params_name);
-    const std::string written = write_atomically(params_path, "0\n");
-    if (!written.empty()) return written;
-    s.sent = stamp_of(params_path);
+std::string session_stop(Session& s) {
+    const Handover handover = hand_over_stop(s.dir, s.delivery);
+    if (!handover.failure.empty()) return handover.failure;
     s.in_flight = true;
     s.stop_sent = true;
     return "";
 }
 
+bool picture_taken(Session& s) {
+    if (!s.in_flight || !delivered(s.delivery)) return false;
+    s.in_flight = false;
+    return true;
+}
+
 pid_t look_for_plotter(Session& s) {
     if (s.launched && s.launched_pid == 0) {
-        // The watcher writes the run record a moment after the launch; until then the new
-        // plotter is taken as running.
+        // The watcher writes the run record a moment after the launch.
         const RunRecord record = read_run_record(s.dir);
-        if (record.present && !record.ended) s.launched_pid = record.pid;
-        else return s.running = 0;
+        if (!record.present || record.ended) return s.running = 0;
+        s.launched_pid = record.pid;
     }
     s.running = find_plotter(s.dir);
+    // A stop request no plotter will read would stop the next one started here at once.
+    if (s.running == 0 && s.in_flight && s.stop_sent) {
+        withdraw(s.delivery);
+        s.in_flight = false;
+    }
     return s.running;
 }
 
@@ -138,8 +125,8 @@ std::string new_refusal(Session& s) {
 }
 
 bool state_changed_elsewhere(Session& s, ParamSet& out) {
-    const FileStamp now = stamp_of(path_in(s.dir, state_name));
-    if (same_stamp(now, s.state)) return false;
+    const FileIdentity now = identity_of(state_path(s));
+    if ((!now.exists && !s.state.exists) || same_file(now, s.state)) return false;
     s.state = now;
     std::string why;
     ParamSet p = default_picture();
@@ -149,15 +136,10 @@ bool state_changed_elsewhere(Session& s, ParamSet& out) {
 }
 
 std::string export_to(const Session& s, const std::string& output) {
-    const std::string eps_path = path_in(s.dir, eps_name);
-    switch (eps_state(eps_path)) {
-        case EpsState::missing: return "there is no picture to export: " + eps_path + " does not exist";
-        case EpsState::not_a_file: return "there is no picture to export: " + eps_path + " is not a regular file";
-        case EpsState::unfinished: return eps_path + " is not finished yet: the plotter completes it when it stops";
-        case EpsState::finished: break;
-    }
     ExportRequest request;
-    request.eps_path = eps_path;
+    bool unfinished = false;
+    const std::string none = finished_picture(s.dir, request.eps_path, unfinished);
+    if (!none.empty()) return none;
     request.output = output;
     return export_picture(request);
 }

@@ -1,28 +1,30 @@
 // The panel's link to the plotter in its directory: handing over pictures, watching for the
 // answers (the file's deletion, the run record, the log), starting, stopping and exporting.
 //
-// Every step is the front-end library's, as zquiver-ctl takes it; what is the panel's own is
-// that nothing here waits: the program asks at every tick of its timer.
+// Every step is the front-end library's, the same zquiver-ctl takes (front/plotter.h,
+// front/state.h, front/export.h); what is the panel's own is that nothing here waits: the
+// program asks again at every tick of its timer.
 #pragma once
 
 #include <sys/types.h>
 
 #include <string>
 
-#include "ctl/files.h"
+#include "front/plotter.h"
+#include "run/files.h"
 #include "run/param_file.h"
 
 struct Session {
     std::string dir;            // the plotter's directory, absolute and resolved
-    bool in_flight = false;     // the last file written here has not been taken yet
-    FileStamp sent;             // that file
-    ParamSet sent_picture{};    // what it holds
+    Delivery delivery;          // the last file handed over
+    bool in_flight = false;     // that file has not been taken yet
     bool stop_sent = false;     // that file is a stop request
+    ParamSet sent_picture{};    // the last picture handed over
     bool launched = false;      // this panel started a plotter here
     pid_t launched_pid = 0;     // that plotter, once its run record names it
     pid_t running = 0;          // the plotter last seen working here, 0: none
     long long log_read = 0;     // bytes of the plotter's log already read
-    FileStamp state;            // the remembered picture as this panel last wrote or read it
+    FileIdentity state;         // the remembered picture as this panel last wrote or read it
 };
 
 // Opens the directory: resolves it, finds a running plotter, skips the log written so far.
@@ -33,18 +35,18 @@ std::string open_session(Session& s, const std::string& dir);
 // remembered one was not used, when it was not.
 ParamSet remembered_picture(Session& s, std::string& note);
 
-// Writes `p` as the parameter file and remembers it. Returns "" or why it was not written.
-std::string send_picture(Session& s, const ParamSet& p);
-
-// True once the file in flight is gone (taken by the plotter); clears in_flight.
-bool picture_taken(Session& s);
+// Hands `p` to the running plotter (and remembers it). Returns "" or why it was not written.
+std::string session_send(Session& s, const ParamSet& p);
 
 // Starts a plotter as zquiver-ctl start does and hands it `p`. Returns "" or why not.
-std::string start_plotter(Session& s, const ParamSet& p);
+std::string session_start(Session& s, const ParamSet& p);
 
-// Asks the plotter to stop (its EPS file is completed). Returns "" or why the request was
-// not written.
-std::string request_stop(Session& s);
+// Asks the plotter to stop (it completes its EPS file). Returns "" or why the request was not
+// written.
+std::string session_stop(Session& s);
+
+// True once the file in flight has been taken by the plotter; clears in_flight.
+bool picture_taken(Session& s);
 
 // Looks for the plotter working here; updates `running` and returns it.
 pid_t look_for_plotter(Session& s);

@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libg2-dev libx11-dev libxtst-dev
   libfltk1.3-dev fonts-dejavu-core
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev libcli11-dev
   xvfb ghostscript
   imagemagick
 )

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "ctl/picture.h"
+#include "front/picture.h"
+#include "front/presets.h"
 #include "panel/model.h"
+#include "render/sampling.h"
 
 namespace {
 
@@ -68,13 +70,13 @@ TEST(PanelModel, RefusesWhatZquiverCtlRefusesAndMarksTheControl) {
         {"an edge not a number", [](ControlValues& c) { c.y_max = "two"; }, "--view: 'two' is not a number", Control::view, false},
         {"an empty view", [](ControlValues& c) { c.x_min = "3"; }, "--view: x_min (3) is not below x_max (2)", Control::view, false},
         {"an axis not a number", [](ControlValues& c) { c.axis_x = ""; }, "--axes: '' is not a number", Control::axes, false},
-        {"a negative step", [](ControlValues& c) { c.grid_step = "-1"; }, "--step: -1 is not a positive number", Control::step, false},
+        {"a negative step", [](ControlValues& c) { c.grid_step = "-1"; }, "--step: grid_step (-1) is not a finite positive number", Control::step, false},
         {"a negative dot", [](ControlValues& c) { c.dot_radius = "-0.1"; }, "--dot-radius: -0.1 is not", Control::dot_radius, false},
         {"no such function", [](ControlValues& c) { c.function_id = 12; }, "--function: 12 is not", Control::function, false},
-        {"a window too high", [](ControlValues& c) { c.window_height = 40000; }, "--height: 40000 is outside", Control::height, false},
+        {"a window too high", [](ControlValues& c) { c.window_height = 40000; }, "--height: window_height (40000) is outside", Control::height, false},
         // 501 x 501 points (2 / 0.008 is just below 250 in floats): drawable when confirmed.
         {"over the glyph limit", [](ControlValues& c) { c.grid_step = "0.008"; }, "--step: grid sampling would draw 251,001 glyphs", Control::step, true},
-        {"beyond 32 bits", [](ControlValues& c) { c.grid_step = "1e-9"; }, "--step: 1e-09 is too small", Control::step, false},
+        {"beyond 32 bits", [](ControlValues& c) { c.grid_step = "1e-9"; }, "--step: grid_step (1e-09) is too small", Control::step, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.id);
@@ -136,7 +138,7 @@ TEST(PanelModel, ViewButtonsKeepTheDensityAndComeBack) {
     EXPECT_EQ(in.y_max, 1.0f);
     EXPECT_EQ(in.grid_step, 0.1f);
     EXPECT_EQ(in.dot_radius, 0.025f);
-    EXPECT_EQ(glyph_estimate(in), glyph_estimate(p)) << "the same number of glyphs";
+    EXPECT_EQ(sample_count(in), sample_count(p)) << "the same number of glyphs";
     EXPECT_TRUE(same_bits(zoomed(in, 2.0f), p));
 
     const ParamSet right_up = panned(p, 1, 1);
