@@ -15,19 +15,20 @@ namespace {
 struct FunctionEntry {
     const char* name;
     const char* formula;
+    const char* typeset;  // UTF-8, as a window shows it
 };
 constexpr FunctionEntry function_entries[] = {
-    {"z^n", "A z^n"},
-    {"exp", "A exp(B z)"},
-    {"sin", "A sin(B z)"},
-    {"cos", "A cos(B z)"},
-    {"sqrt", "A sqrt(z)"},
-    {"log", "A log(z + S)"},
-    {"pole", "A/(z^n - B)"},
-    {"sqrt-poly", "A sqrt(z^n - B)"},
-    {"inv-sqrt-poly", "A/sqrt(z^n - B)"},
-    {"exp-pole", "A exp(B/z^n)"},
-    {"inv-sin-pole", "A/sin(B/z^n)"},
+    {"z^n", "A z^n", "A·zⁿ"},
+    {"exp", "A exp(B z)", "A·exp(B·z)"},
+    {"sin", "A sin(B z)", "A·sin(B·z)"},
+    {"cos", "A cos(B z)", "A·cos(B·z)"},
+    {"sqrt", "A sqrt(z)", "A·√z"},
+    {"log", "A log(z + S)", "A·log(z + S)"},
+    {"pole", "A/(z^n - B)", "A / (zⁿ − B)"},
+    {"sqrt-poly", "A sqrt(z^n - B)", "A·√(zⁿ − B)"},
+    {"inv-sqrt-poly", "A/sqrt(z^n - B)", "A / √(zⁿ − B)"},
+    {"exp-pole", "A exp(B/z^n)", "A·exp(B / zⁿ)"},
+    {"inv-sin-pole", "A/sin(B/z^n)", "A / sin(B / zⁿ)"},
 };
 static_assert(std::size(function_entries) == 11, "one entry per catalogue function 1..11");
 
@@ -119,6 +120,10 @@ const char* sampling_name(int32_t sampling_mode) { return name_of(samplings, sam
 
 const char* function_formula(int32_t function_id) {
     return function_name(function_id) != nullptr ? function_entries[function_id - 1].formula : nullptr;
+}
+
+const char* function_typeset(int32_t function_id) {
+    return function_name(function_id) != nullptr ? function_entries[function_id - 1].typeset : nullptr;
 }
 
 bool uses_coef_b(int32_t f) { return (f >= 2 && f <= 4) || f >= 7; }

@@ -20,6 +20,9 @@ const char* sampling_name(int32_t sampling_mode);
 // The formula of a catalogue function, "A/(z^n - B)", or nullptr when it is out of range.
 const char* function_formula(int32_t function_id);
 
+// The same formula typeset in UTF-8 for a window, "A / (zⁿ − B)", or nullptr out of range.
+const char* function_typeset(int32_t function_id);
+
 // Which catalogue functions read B, n and S; the others ignore them.
 bool uses_coef_b(int32_t function_id);
 bool uses_power(int32_t function_id);

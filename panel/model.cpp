@@ -18,27 +18,62 @@
 
 namespace {
 
-// Which control a message names, by the option zquiver-ctl would name.
-struct OptionControl {
-    const char* option;
+// The control that holds each field of the picture, by its place in ParamSet. The panel does
+// not show the window's placement; its problems are told at the height.
+struct FieldControl {
+    std::size_t offset;
     Control control;
 };
-constexpr OptionControl option_controls[] = {
-    {"--function", Control::function},
-    {"-A", Control::coef_a},
-    {"-B", Control::coef_b},
-    {"-S", Control::shift},
-    {"-n", Control::power_n},
-    {"--representation", Control::representation},
-    {"--sampling", Control::sampling},
-    {"--step", Control::step},
-    {"--dot-radius", Control::dot_radius},
-    {"--view", Control::view},
-    {"--axes", Control::axes},
-    {"--height", Control::height},
-    // The panel does not show the window's horizontal placement; its problems are the height's.
-    {"--screen-left", Control::height},
+constexpr FieldControl field_controls[] = {
+    {offsetof(ParamSet, function_id), Control::function},
+    {offsetof(ParamSet, coef_a.re), Control::coef_a},
+    {offsetof(ParamSet, coef_a.im), Control::coef_a},
+    {offsetof(ParamSet, coef_b.re), Control::coef_b},
+    {offsetof(ParamSet, coef_b.im), Control::coef_b},
+    {offsetof(ParamSet, shift.re), Control::shift},
+    {offsetof(ParamSet, shift.im), Control::shift},
+    {offsetof(ParamSet, power_n), Control::power_n},
+    {offsetof(ParamSet, x_min), Control::view},
+    {offsetof(ParamSet, x_max), Control::view},
+    {offsetof(ParamSet, y_min), Control::view},
+    {offsetof(ParamSet, y_max), Control::view},
+    {offsetof(ParamSet, axis_x), Control::axes},
+    {offsetof(ParamSet, axis_y), Control::axes},
+    {offsetof(ParamSet, sampling_mode), Control::sampling},
+    {offsetof(ParamSet, representation), Control::representation},
+    {offsetof(ParamSet, grid_step), Control::step},
+    {offsetof(ParamSet, dot_radius), Control::dot_radius},
+    {offsetof(ParamSet, screen_left), Control::height},
+    {offsetof(ParamSet, screen_width), Control::height},
+    {offsetof(ParamSet, window_top), Control::height},
+    {offsetof(ParamSet, window_height), Control::height},
 };
+static_assert(std::size(field_controls) == param_count - 1, "a control for every field but keep_running");
+
+Control control_at(std::size_t offset) {
+    for (const FieldControl& f : field_controls)
+        if (f.offset == offset) return f.control;
+    return Control::none;
+}
+
+// The option zquiver-ctl names the field at `offset` by ("--view").
+std::string option_at(std::size_t offset) {
+    for (std::size_t i = 0; i < param_count; ++i)
+        if (param_fields[i].offset == offset) return option_of_field(i);
+    return "";
+}
+
+// Reads one typed value of the controls into the field at `offset`. False when it does not
+// read, with zquiver-ctl's message for it and its control in `out`.
+template <typename Value>
+bool read_into(std::string (*parse)(const std::string&, Value&), const std::string& text, std::size_t offset,
+               Value& value, Composed& out) {
+    const std::string why = parse(text, value);
+    if (why.empty()) return true;
+    out.problem = option_at(offset) + ": " + why;
+    out.at = control_at(offset);
+    return false;
+}
 
 // The mean side of the view, the scale of the step and the dot sliders; 1 for a view that
 // has none (the sliders then still work, and the check names the view).
@@ -90,44 +125,18 @@ Composed compose_controls(const ControlValues& c, const ParamSet& base, bool for
     p.sampling_mode = c.sampling_mode;
     p.window_height = c.window_height;
 
-    const struct {
-        const char* option;
-        Control control;
-        const std::string& text;
-        ComplexParam& value;
-    } complexes[] = {
-        {"-A", Control::coef_a, c.coef_a, p.coef_a},
-        {"-B", Control::coef_b, c.coef_b, p.coef_b},
-        {"-S", Control::shift, c.shift, p.shift},
-    };
-    for (const auto& field : complexes) {
-        const std::string why = parse_complex(field.text, field.value);
-        if (!why.empty()) {
-            out.problem = std::string(field.option) + ": " + why;
-            out.at = field.control;
-            return out;
-        }
-    }
-    const struct {
-        const char* option;
-        Control control;
-        const std::string& text;
-        float& value;
-    } reals[] = {
-        {"--view", Control::view, c.x_min, p.x_min},   {"--view", Control::view, c.x_max, p.x_max},
-        {"--view", Control::view, c.y_min, p.y_min},   {"--view", Control::view, c.y_max, p.y_max},
-        {"--axes", Control::axes, c.axis_x, p.axis_x}, {"--axes", Control::axes, c.axis_y, p.axis_y},
-        {"--step", Control::step, c.grid_step, p.grid_step},
-        {"--dot-radius", Control::dot_radius, c.dot_radius, p.dot_radius},
-    };
-    for (const auto& field : reals) {
-        const std::string why = parse_real(field.text, field.value);
-        if (!why.empty()) {
-            out.problem = std::string(field.option) + ": " + why;
-            out.at = field.control;
-            return out;
-        }
-    }
+    const bool read = read_into(parse_complex, c.coef_a, offsetof(ParamSet, coef_a), p.coef_a, out) &&
+                      read_into(parse_complex, c.coef_b, offsetof(ParamSet, coef_b), p.coef_b, out) &&
+                      read_into(parse_complex, c.shift, offsetof(ParamSet, shift), p.shift, out) &&
+                      read_into(parse_real, c.x_min, offsetof(ParamSet, x_min), p.x_min, out) &&
+                      read_into(parse_real, c.x_max, offsetof(ParamSet, x_max), p.x_max, out) &&
+                      read_into(parse_real, c.y_min, offsetof(ParamSet, y_min), p.y_min, out) &&
+                      read_into(parse_real, c.y_max, offsetof(ParamSet, y_max), p.y_max, out) &&
+                      read_into(parse_real, c.axis_x, offsetof(ParamSet, axis_x), p.axis_x, out) &&
+                      read_into(parse_real, c.axis_y, offsetof(ParamSet, axis_y), p.axis_y, out) &&
+                      read_into(parse_real, c.grid_step, offsetof(ParamSet, grid_step), p.grid_step, out) &&
+                      read_into(parse_real, c.dot_radius, offsetof(ParamSet, dot_radius), p.dot_radius, out);
+    if (!read) return out;
 
     out.problem = check_picture(p, force);
     if (!out.problem.empty()) {
@@ -138,14 +147,14 @@ Composed compose_controls(const ControlValues& c, const ParamSet& base, bool for
 }
 
 Control control_of_message(const std::string& message) {
-    for (const OptionControl& entry : option_controls) {
-        const std::string prefix = std::string(entry.option) + ":";
-        if (message.compare(0, prefix.size(), prefix) == 0) return entry.control;
+    for (const FieldControl& f : field_controls) {
+        const std::string prefix = option_at(f.offset) + ":";
+        if (message.compare(0, prefix.size(), prefix) == 0) return f.control;
     }
     return Control::none;
 }
 
-const char* function_label(int32_t function_id) { return function_formula(function_id); }
+const char* function_label(int32_t function_id) { return function_typeset(function_id); }
 
 int preset_total() { return static_cast<int>(preset_count); }
 

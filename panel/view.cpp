@@ -38,7 +38,6 @@ struct Widgets {
     Fl_Input* coef_text[3] = {};  // A, B, S
     Fl_Slider* coef_re[3] = {};
     Fl_Slider* coef_im[3] = {};
-    Fl_Box* coef_label[3] = {};
     Fl_Spinner* power_n = nullptr;
     Fl_Choice* representation = nullptr;
     Fl_Choice* sampling = nullptr;

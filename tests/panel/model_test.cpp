@@ -65,8 +65,8 @@ TEST(PanelModel, RefusesWhatZquiverCtlRefusesAndMarksTheControl) {
         Control at;
         bool over_limit;
     } rows[] = {
-        {"A not a number", [](ControlValues& c) { c.coef_a = "1+"; }, "-A: '1+' is not a complex number", Control::coef_a, false},
-        {"S too large", [](ControlValues& c) { c.shift = "1e39"; }, "-S: '1e39': the real part is too large", Control::shift, false},
+        {"A not a number", [](ControlValues& c) { c.coef_a = "1+"; }, "--coef-a: '1+' is not a complex number", Control::coef_a, false},
+        {"S too large", [](ControlValues& c) { c.shift = "1e39"; }, "--shift: '1e39': the real part is too large", Control::shift, false},
         {"an edge not a number", [](ControlValues& c) { c.y_max = "two"; }, "--view: 'two' is not a number", Control::view, false},
         {"an empty view", [](ControlValues& c) { c.x_min = "3"; }, "--view: x_min (3) is not below x_max (2)", Control::view, false},
         {"an axis not a number", [](ControlValues& c) { c.axis_x = ""; }, "--axes: '' is not a number", Control::axes, false},
