@@ -13,9 +13,10 @@
 // FILE is looked up in each --dir given, in order.
 //
 // The Markdown is the one the README uses: "#" headings (level 1 a section, deeper ones a
-// subsection), paragraphs, "- " lists, pipe tables, fenced or indented code, `code`,
-// **bold**, [links](url); image lines are left out. Tables go to tbl, with the last column
-// wrapped to whatever width the others leave, so that they fit an 80-column terminal.
+// subsection), paragraphs, "- " lists, a term over ": its definition", pipe tables, fenced
+// or indented code, `code`, **bold**, [links](url); image lines are left out. Tables go to
+// tbl, with the last column wrapped to whatever width the others leave, so that they fit an
+// 80-column terminal.
 //
 // usage: md2man --out PAGE.1 --name NAME --section N --source TEXT --manual TEXT
 //               [--dir DIR]... SOURCE.md
@@ -288,6 +289,12 @@ std::string convert(const Options& opt, const std::vector<std::string>& lines) {
             block = Block::none;
         } else if (starts_with(line, "![")) {
             ++i;  // a picture has no place in a terminal
+        } else if (block == Block::none && i + 1 < lines.size() && starts_with(lines[i + 1], ": ")) {
+            // "term" over ": definition", as an option is shown
+            out += ".TP\n" + text_line(inline_roff(trim(line))) + "\n" +
+                   text_line(inline_roff(trim(lines[i + 1].substr(2)))) + "\n";
+            block = Block::item;
+            i += 2;
         } else if (starts_with(line, "- ")) {
             out += ".IP \\(bu 2\n" + text_line(inline_roff(trim(line.substr(2)))) + "\n";
             block = Block::item;
