@@ -6,6 +6,9 @@
 //   @include FILE HEADING   the lines under the heading HEADING of FILE, up to its next heading
 //                           (how the README's tables become the plotter's page)
 //   @verbatim FILE          FILE as it is, in a no-fill block (a command's --help)
+//   @help PROGRAM ARG...    what PROGRAM (found in a --dir) prints when run with the ARGs, read
+//                           as a --help text: headings, option lists and paragraphs
+//   @usage PROGRAM ARG...   the "Usage:" line of that text, in bold (for the synopsis)
 //   @enum FILE TITLE|TITLE  the enumerators of FILE written "name = value,  // meaning", as a
 //                           table with these two column titles; a value named *_base begins a
 //                           range and reads "value + N" (how the exit statuses, named once
@@ -13,13 +16,17 @@
 // FILE is looked up in each --dir given, in order.
 //
 // The Markdown is the one the README uses: "#" headings (level 1 a section, deeper ones a
-// subsection), paragraphs, "- " lists, a term over ": its definition", pipe tables, fenced
+// subsection), paragraphs, "- " lists, a term over ": its definition" (and ":: " lines of
+// it that keep their own line and indent), pipe tables, fenced
 // or indented code, `code`, **bold**, [links](url); image lines are left out. Tables go to
 // tbl, with the last column wrapped to whatever width the others leave, so that they fit an
 // 80-column terminal.
 //
 // usage: md2man --out PAGE.1 --name NAME --section N --source TEXT --manual TEXT
 //               [--dir DIR]... SOURCE.md
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -210,6 +217,90 @@ std::string enumerator_row(const std::string& line) {
     return "| " + value + " | " + trim(line.substr(comment + 2)) + " |";
 }
 
+// What `argv` prints on standard output, run without a shell; false when it cannot be run
+// or does not exit with status 0.
+bool output_of(const std::vector<std::string>& argv, std::vector<std::string>& lines) {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) return false;
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        dup2(pipe_fds[1], STDOUT_FILENO);
+        close(pipe_fds[0]);
+        close(pipe_fds[1]);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(pipe_fds[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    close(pipe_fds[0]);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    std::stringstream split(text);
+    std::string line;
+    while (std::getline(split, line)) lines.push_back(line);
+    return true;
+}
+
+std::size_t indent_of(const std::string& line) {
+    const std::size_t n = line.find_first_not_of(' ');
+    return n == std::string::npos ? line.size() : n;
+}
+
+// A --help text as Markdown for this converter:
+//   "Usage: X"                    left out: @usage puts it in the synopsis
+//   "Heading:" at the margin      a bold line (an option list follows)
+//   "  -x, --name ARG   text"     an entry: the words before the gap over their text; lines
+//                                 indented to the text continue it, deeper ones (a table
+//                                 inside the text) keep their own lines
+//   any other indented line       an example, kept as it is
+//   other lines at the margin     paragraphs
+// A continuation line that follows a short line, or begins with "-", was not wrapped there:
+// it begins a line of its own.
+void help_to_markdown(const std::vector<std::string>& help, std::vector<std::string>& out) {
+    constexpr std::size_t wrapped_width = 60;  // a line shorter than this ended where its author ended it
+    std::size_t text_column = 0;               // where the current entry's text begins; 0: no entry
+    std::size_t previous_length = 0;
+    for (const std::string& line : help) {
+        const std::size_t indent = indent_of(line);
+        const std::string body = trim(line);
+        if (body.empty()) {
+            out.push_back("");
+            text_column = 0;
+        } else if (indent == 0) {
+            out.push_back("");
+            if (starts_with(body, "Usage: ")) continue;  // the page's synopsis has it (@usage)
+            else if (body.back() == ':') out.insert(out.end(), {"**" + body + "**", ""});
+            else {
+                out.pop_back();
+                if (text_column != 0) out.push_back("");
+                out.push_back(body);
+            }
+            text_column = 0;
+        } else if (text_column != 0 && indent >= text_column) {
+            const bool own_line = indent > text_column || previous_length < wrapped_width || body[0] == '-';
+            if (own_line) out.push_back(":: " + std::string(indent - text_column, ' ') + body);
+            else out.back() += " " + body;
+        } else if (const std::size_t gap = line.find("  ", indent); gap != std::string::npos) {
+            const std::size_t text = line.find_first_not_of(' ', gap);
+            out.push_back("");
+            out.push_back("`" + line.substr(indent, gap - indent) + "`");
+            out.push_back(": " + line.substr(text));
+            text_column = text;
+        } else {
+            out.push_back("    " + body);
+            text_column = 0;
+        }
+        previous_length = line.size();
+    }
+}
+
 // Expands the directives; returns "" or why a directive could not be followed.
 std::string expand(const Options& opt, const std::vector<std::string>& in, std::vector<std::string>& out) {
     for (const std::string& line : in) {
@@ -236,6 +327,24 @@ std::string expand(const Options& opt, const std::vector<std::string>& in, std::
                 if (!row.empty()) out.push_back(row);
             }
             if (out.size() == rows + 2) return file + " has no enumerator with a comment";
+        } else if (starts_with(line, "@help ") || starts_with(line, "@usage ")) {
+            const bool usage_only = starts_with(line, "@usage ");
+            std::vector<std::string> argv, help;
+            std::stringstream split(line.substr(line.find(' ')));
+            for (std::string word; split >> word;) argv.push_back(word);
+            if (argv.empty()) return "@help names no program";
+            for (const std::string& dir : opt.dirs)
+                if (access((dir + "/" + argv[0]).c_str(), X_OK) == 0) {
+                    argv[0] = dir + "/" + argv[0];
+                    break;
+                }
+            if (!output_of(argv, help)) return "cannot run " + trim(line.substr(line.find(' ')));
+            if (!usage_only) {
+                help_to_markdown(help, out);
+                continue;
+            }
+            if (help.empty() || !starts_with(help[0], "Usage: ")) return argv[0] + " prints no usage line";
+            out.insert(out.end(), {"`" + help[0].substr(7) + "`", ""});
         } else if (starts_with(line, "@verbatim ")) {
             const std::string file = trim(line.substr(10));
             std::vector<std::string> lines;
@@ -258,6 +367,8 @@ std::string convert(const Options& opt, const std::vector<std::string>& lines) {
     // Ragged right without hyphenation reads better in a terminal; the catalogue's n-th power
     // has no glyph in a plain ASCII terminal.
     out += ".ad l\n.nh\n.fchar \\[u207F] ^n\n";
+    // Nor is a line broken after a hyphen: "unit-conjugate" and "--view" stay whole.
+    out += ".cflags 0 -\n";
 
     enum class Block { none, paragraph, item } block = Block::none;
     std::size_t i = 0;
@@ -295,6 +406,9 @@ std::string convert(const Options& opt, const std::vector<std::string>& lines) {
                    text_line(inline_roff(trim(lines[i + 1].substr(2)))) + "\n";
             block = Block::item;
             i += 2;
+        } else if (block == Block::item && starts_with(line, ":: ")) {
+            out += ".br\n" + text_line(inline_roff(line.substr(3))) + "\n";  // its own line, indent kept
+            ++i;
         } else if (starts_with(line, "- ")) {
             out += ".IP \\(bu 2\n" + text_line(inline_roff(trim(line.substr(2)))) + "\n";
             block = Block::item;
