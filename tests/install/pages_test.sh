@@ -10,7 +10,7 @@ src=$2
 # The last thing each page takes from its sources: a section cut short loses it.
 declare -A ends=(
   [zquiver]="window_height|A / sin(B / z|128 + N|button 2 + Control"
-  [zquiver-ctl]="help   show the help|--sampling rings|leaves it as it was|-g 0.04 -d 0.01"
+  [zquiver-ctl]="help   show the help|--sampling rings|ignores it|-g 0.04 -d 0.01"
 )
 
 failed=0
