@@ -8,9 +8,10 @@
 # machine already has (a package or files in /usr/bin), holds a lock against a second run
 # of this test, and removes the package on every way out, also after an earlier run that was
 # killed halfway (the marker file says the package there is this test's).
-# usage: deb_test.sh BUILD_DIR
+# usage: deb_test.sh BUILD_DIR WITH_PANEL(0|1)
 set -euo pipefail
 build=$(realpath "$1")
+with_panel=$2
 
 out=$(mktemp -d /tmp/zquiver-deb.XXXXXX)
 marker=/var/tmp/zquiver-deb-test.installed
@@ -38,9 +39,15 @@ failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
 files=(./usr/bin/zquiver ./usr/bin/zquiver-ctl ./usr/share/man/man1/zquiver.1.gz
-  ./usr/share/doc/zquiver/README.md ./usr/share/doc/zquiver/docs/default-picture.png)
-# The libraries each program links, as packages, and what it runs.
+  ./usr/share/man/man1/zquiver-ctl.1.gz ./usr/share/doc/zquiver/README.md
+  ./usr/share/doc/zquiver/docs/default-picture.png)
+# The libraries the programs link, as packages, and what zquiver-ctl runs.
 depends=(libc6 libstdc++6 libg20 libx11-6 ghostscript)
+if ((with_panel)); then
+  files+=(./usr/bin/zquiver-panel ./usr/share/man/man1/zquiver-panel.1.gz
+    ./usr/share/applications/zquiver-panel.desktop ./usr/share/icons/hicolor/128x128/apps/zquiver-panel.png)
+  depends+=(libfltk1.3)
+fi
 
 listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for f in "${files[@]}"; do

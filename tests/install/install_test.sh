@@ -3,10 +3,11 @@
 # zquiver-ctl, run from outside the source tree with nothing but the installed programs and
 # the system on its PATH, under a private Xvfb: start the plotter with a preset, stop it,
 # export the picture. The plotter that draws must be the installed one.
-# usage: install_test.sh BUILD_DIR SOURCE_DIR
+# usage: install_test.sh BUILD_DIR SOURCE_DIR WITH_PANEL(0|1)
 set -euo pipefail
 build=$(realpath "$1")
 src=$(realpath "$2")
+with_panel=$3
 
 tmp=$(realpath "$(mktemp -d /tmp/zquiver-install.XXXXXX)")
 trap 'if ((failed)); then echo "left for inspection: $tmp"; else rm -rf "$tmp"; fi' EXIT
@@ -15,8 +16,11 @@ failed=1
 DESTDIR=$tmp/root cmake --install "$build" --prefix /usr >/dev/null
 bin=$tmp/root/usr/bin
 
-for file in bin/zquiver bin/zquiver-ctl share/man/man1/zquiver.1.gz share/doc/zquiver/README.md \
-  share/doc/zquiver/docs/default-picture.png; do
+files=(bin/zquiver bin/zquiver-ctl share/man/man1/zquiver.1.gz share/man/man1/zquiver-ctl.1.gz
+  share/doc/zquiver/README.md share/doc/zquiver/docs/default-picture.png)
+((with_panel)) && files+=(bin/zquiver-panel share/man/man1/zquiver-panel.1.gz
+  share/applications/zquiver-panel.desktop share/icons/hicolor/128x128/apps/zquiver-panel.png)
+for file in "${files[@]}"; do
   [ -f "$tmp/root/usr/$file" ] || { echo "FAIL: not installed: /usr/$file"; exit 1; }
 done
 
