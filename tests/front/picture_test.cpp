@@ -1,17 +1,16 @@
-// Pictures: composition, the check before sending, the glyph estimate, the presets, and the
-// check held against the plotter's own.
+// Pictures: the check before sending, the glyph estimate, and the check held against the
+// plotter's own.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "ctl/options.h"
-#include "ctl/picture.h"
+#include "front/picture.h"
+#include "front/presets.h"
 #include "render/geometry.h"
 #include "render/plot.h"
 
@@ -28,44 +27,6 @@ ParamSet plain() {
     return p;
 }
 
-std::vector<std::string> words(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> out;
-    for (std::string w; in >> w;) out.push_back(w);
-    return out;
-}
-
-std::string parse(const std::vector<std::string>& args, Invocation& out) {
-    std::vector<const char*> argv = {"zquiver-ctl"};
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    return parse_command_line(static_cast<int>(argv.size()), argv.data(), out);
-}
-
-TEST(CtlPicture, CommandLineOverPresetOverRememberedValues) {
-    ParamSet remembered = plain();
-    remembered.keep_running = 7;
-    remembered.window_height = 321;
-    remembered.representation = 0;
-    remembered.axis_x = 1.5f;
-
-    Invocation inv;
-    ASSERT_EQ(parse({"plot", "-n", "3", "--preset", "vortex"}, inv), "") << "the order on the line does not matter";
-    const ParamSet p = compose_picture(remembered, inv.plot);
-    const ParamSet& vortex = find_preset("vortex")->picture;
-    EXPECT_EQ(p.keep_running, 1) << "a picture always says continue";
-    EXPECT_EQ(p.power_n, 3) << "the option overrides the preset";
-    EXPECT_EQ(p.representation, vortex.representation) << "the preset overrides the remembered value";
-    EXPECT_EQ(p.sampling_mode, vortex.sampling_mode);
-    EXPECT_EQ(p.axis_x, 0.0f) << "a preset puts the axes through the origin";
-    EXPECT_EQ(p.window_height, 321) << "a preset leaves the window as it was";
-
-    ASSERT_EQ(parse({"plot", "--height", "400"}, inv), "");
-    const ParamSet q = compose_picture(remembered, inv.plot);
-    EXPECT_EQ(q.window_height, 400);
-    EXPECT_EQ(q.representation, 0) << "without a preset every other value is remembered";
-    EXPECT_EQ(q.axis_x, 1.5f);
-}
-
 struct CheckRow {
     const char* id;
     std::function<void(ParamSet&)> change;
@@ -73,7 +34,7 @@ struct CheckRow {
     const char* answer;  // "" for accepted, else how the message starts
 };
 
-TEST(CtlPicture, CheckNamesTheOptionAndTheReason) {
+TEST(FrontPicture, CheckNamesTheOptionAndTheReason) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const CheckRow rows[] = {
@@ -148,7 +109,7 @@ TEST(CtlPicture, CheckNamesTheOptionAndTheReason) {
     }
 }
 
-TEST(CtlPicture, GlyphEstimateCountsWhatTheSamplerVisits) {
+TEST(FrontPicture, GlyphEstimateCountsWhatTheSamplerVisits) {
     const struct {
         const char* id;
         int32_t mode;
@@ -182,7 +143,7 @@ TEST(CtlPicture, GlyphEstimateCountsWhatTheSamplerVisits) {
 // tell that from a drawing; so whatever the front-end accepts (with --force) the plotter must
 // accept too, and the front-end must not refuse what the plotter would draw. Walks a sweep of
 // views, steps, heights and samplings around every limit and compares the two answers.
-TEST(CtlPicture, CheckAgreesWithThePlotterOnEveryLimit) {
+TEST(FrontPicture, CheckAgreesWithThePlotterOnEveryLimit) {
     const float views[][4] = {
         {-2, 2, -2, 2},        {0.3f, 2, 0.3f, 2},     {-1e-6f, 1e-6f, -1e-6f, 1e-6f}, {1, 1.0000001f, 0, 1},
         {-1e6f, 1e6f, -1, 1},  {-1e30f, 1e30f, -1e30f, 1e30f}, {1e38f, 3e38f, 0, 1},   {-3e38f, 3e38f, -1, 1},
@@ -215,36 +176,6 @@ TEST(CtlPicture, CheckAgreesWithThePlotterOnEveryLimit) {
                         << ", height " << height << ", sampling " << mode << "\n  front-end: " << ours
                         << "\n  plotter:   " << plotter;
                 }
-}
-
-TEST(CtlPicture, PresetsAreDrawableAndTheirOptionsReproduceThem) {
-    ASSERT_NE(find_preset(default_preset), nullptr);
-    EXPECT_EQ(check_picture(default_picture(), false), "");
-    for (const Preset& preset : presets) {
-        // A list shorter than preset_count leaves entries of zeros behind.
-        ASSERT_NE(preset.name, nullptr);
-        ASSERT_NE(preset.lesson, nullptr);
-        SCOPED_TRACE(preset.name);
-        ParamSet p = default_picture();
-        PlotOptions with_preset;
-        with_preset.preset = preset.name;
-        p = compose_picture(p, with_preset);
-        EXPECT_EQ(check_picture(p, false), "") << "a preset needs no --force";
-
-        std::vector<std::string> args = words(options_for(preset.picture));
-        args.insert(args.begin(), "plot");
-        Invocation inv;
-        ASSERT_EQ(parse(args, inv), "") << options_for(preset.picture);
-        for (std::size_t i = 0; i < param_count; ++i) {
-            if (!inv.plot.given[i]) continue;
-            EXPECT_EQ(param_int(inv.plot.values, i), param_int(preset.picture, i)) << param_fields[i].name;
-        }
-        // What is left out is only what the preset's function does not use, or axes at 0.
-        const ParamSet again = compose_picture(default_picture(), inv.plot);
-        EXPECT_EQ(again.function_id, preset.picture.function_id);
-        EXPECT_EQ(again.grid_step, preset.picture.grid_step);
-        EXPECT_EQ(again.axis_x, preset.picture.axis_x);
-    }
 }
 
 }  // namespace

@@ -1,25 +1,19 @@
 // Files in the plotter's directory; see files.h.
-#include "ctl/files.h"
+#include "front/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <sstream>
 #include <vector>
 
 namespace {
 
 std::string errno_text() { return std::strerror(errno); }
-
-// The run record holds a pid, a path and an end: anything longer is not one of ours.
-constexpr std::size_t run_record_limit = 2 * PATH_MAX;
 
 int64_t monotonic_ms() {
     timespec now{};
@@ -35,22 +29,6 @@ bool write_all(int fd, const std::string& text) {
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
-    return true;
-}
-
-// The whole of a small file (at most `limit` bytes are read), opened by open_regular.
-bool read_small_file(const std::string& path, std::size_t limit, std::string& text) {
-    const OpenedFile file = open_regular(path, O_RDONLY, 0);
-    if (file.fd < 0) return false;
-    text.clear();
-    char chunk[4096];
-    while (text.size() < limit) {
-        const ssize_t n = read(file.fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(chunk, static_cast<std::size_t>(n));
-    }
-    close(file.fd);
     return true;
 }
 
@@ -92,6 +70,21 @@ OpenedFile open_regular(const std::string& path, int flags, mode_t mode) {
     }
     out.fd = fd;
     return out;
+}
+
+bool read_small_file(const std::string& path, std::size_t limit, std::string& text) {
+    const OpenedFile file = open_regular(path, O_RDONLY, 0);
+    if (file.fd < 0) return false;
+    text.clear();
+    char chunk[4096];
+    while (text.size() < limit) {
+        const ssize_t n = read(file.fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    close(file.fd);
+    return true;
 }
 
 std::string path_in(const std::string& dir, const char* name) {
@@ -141,85 +134,4 @@ bool wait_for(int32_t timeout_ms, const std::function<bool()>& done) {
         const timespec pause{0, wait_poll_ms * 1000000L};
         nanosleep(&pause, nullptr);
     }
-}
-
-StateLoad load_state(const std::string& dir, ParamSet& out, std::string& why) {
-    const std::string path = path_in(dir, state_name);
-    const OpenedFile opened = open_regular(path, O_RDONLY, 0);
-    if (opened.fd < 0) {
-        if (opened.missing) return StateLoad::absent;
-        why = opened.why;
-        return StateLoad::unreadable;
-    }
-    std::FILE* file = fdopen(opened.fd, "r");
-    if (file == nullptr) {
-        why = path + ": " + errno_text();
-        close(opened.fd);
-        return StateLoad::unreadable;
-    }
-    ParamSet read{};
-    ParseFailure failure;
-    const ParseOutcome outcome = parse_params(file, read, failure);
-    std::fclose(file);
-    if (outcome == ParseOutcome::complete) {
-        out = read;
-        return StateLoad::loaded;
-    }
-    why = path + ": " + (outcome == ParseOutcome::stop ? std::string("its first value is 0") : describe(failure));
-    return StateLoad::unreadable;
-}
-
-std::string save_state(const std::string& dir, const ParamSet& p) {
-    return write_atomically(path_in(dir, state_name), format_params(p));
-}
-
-RunRecord read_run_record(const std::string& dir) {
-    RunRecord r;
-    std::string text;
-    if (!read_small_file(path_in(dir, run_record_name), run_record_limit, text)) return r;
-    std::istringstream in(text);
-    std::string pid_line, end_line;
-    if (!std::getline(in, pid_line) || !std::getline(in, r.exe)) return r;
-    int32_t pid = 0;
-    if (!parse_int_value(pid_line, pid) || pid <= 0) return r;
-    r.present = true;
-    r.pid = pid;
-    if (std::getline(in, end_line)) {
-        int32_t value = 0;
-        if (end_line.rfind("exit ", 0) == 0 && parse_int_value(end_line.substr(5), value)) {
-            r.ended = true;
-            r.exit_status = value;
-        } else if (end_line.rfind("signal ", 0) == 0 && parse_int_value(end_line.substr(7), value)) {
-            r.ended = true;
-            r.signal = value;
-        }
-    }
-    return r;
-}
-
-std::string format_run_record(const RunRecord& r) {
-    std::string text = std::to_string(r.pid) + "\n" + r.exe + "\n";
-    if (r.ended) text += r.signal != 0 ? "signal " + std::to_string(r.signal) + "\n" : "exit " + std::to_string(r.exit_status) + "\n";
-    return text;
-}
-
-std::string how_it_ended(const RunRecord& r) {
-    if (r.signal != 0) return "killed by signal " + std::to_string(r.signal) + " (" + strsignal(r.signal) + ")";
-    return "exit status " + std::to_string(r.exit_status);
-}
-
-EpsState eps_state(const std::string& path) {
-    const OpenedFile opened = open_regular(path, O_RDONLY, 0);
-    if (opened.fd < 0) return opened.not_regular ? EpsState::not_a_file : EpsState::missing;
-    const int fd = opened.fd;
-    // g2 ends a closed file with "%%Trailer\n%%EOF\n"; look at the last bytes only.
-    char tail[64];
-    const off_t size = lseek(fd, 0, SEEK_END);
-    const off_t start = size > off_t(sizeof tail) ? size - off_t(sizeof tail) : 0;
-    ssize_t n = size > 0 ? pread(fd, tail, sizeof tail, start) : 0;
-    close(fd);
-    if (n <= 0) return EpsState::unfinished;
-    std::string text(tail, static_cast<std::size_t>(n));
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-    return text.ends_with("%%EOF") ? EpsState::finished : EpsState::unfinished;
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ctl/export.h"
+#include "front/export.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 // A fresh directory per test, made the current directory (so that relative names land in it),
 // removed afterwards.
-class CtlExport : public ::testing::Test {
+class FrontExport : public ::testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/zquiver-ctl-export-XXXXXX";
@@ -75,7 +75,7 @@ std::string output_argument(const std::vector<std::string>& args) {
 // gs pipes into a shell command for a name starting with '|', opens a device for one starting
 // with '%', and reads any other '%' as a page-number format: every name it gets is absolute,
 // '%' doubled.
-TEST_F(CtlExport, GhostscriptGetsAnAbsoluteNameWithPercentDoubled) {
+TEST_F(FrontExport, GhostscriptGetsAnAbsoluteNameWithPercentDoubled) {
     fs::create_directories(path("sub"));
     fs::create_directories(path("50%"));
     fs::create_directory_symlink(path("sub"), path("link"));
@@ -122,7 +122,7 @@ TEST_F(CtlExport, GhostscriptGetsAnAbsoluteNameWithPercentDoubled) {
 }
 
 // Ghostscript writes a file of its own; the output is replaced only once it has succeeded.
-TEST_F(CtlExport, FailedExportLeavesTheOutputAsItWas) {
+TEST_F(FrontExport, FailedExportLeavesTheOutputAsItWas) {
     const struct {
         const char* id;
         std::string program;
@@ -160,7 +160,7 @@ TEST_F(CtlExport, FailedExportLeavesTheOutputAsItWas) {
     EXPECT_FALSE(fs::exists(path("nowhere")));
 }
 
-TEST_F(CtlExport, SuccessfulExportReplacesTheOutputAndKeepsItsPermissions) {
+TEST_F(FrontExport, SuccessfulExportReplacesTheOutputAndKeepsItsPermissions) {
     const mode_t mask = umask(022);
     const struct {
         const char* id;

@@ -1,4 +1,4 @@
-// The files zquiver-ctl keeps in the plotter's directory, and the helpers that start programs.
+// The files a front-end keeps in the plotter's directory, and the processes it starts.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,16 +12,18 @@
 #include <set>
 #include <string>
 
-#include "ctl/files.h"
-#include "ctl/launch.h"
-#include "ctl/picture.h"
+#include "front/export.h"
+#include "front/files.h"
+#include "front/plotter.h"
+#include "front/presets.h"
+#include "front/state.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // A fresh directory per test, removed afterwards; the code under test takes it by path.
-class CtlFiles : public ::testing::Test {
+class FrontFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/zquiver-ctl-unit-XXXXXX";
@@ -46,7 +48,7 @@ protected:
     std::string dir;
 };
 
-TEST_F(CtlFiles, AtomicWriteReplacesTheFileAndLeavesNothingElse) {
+TEST_F(FrontFiles, AtomicWriteReplacesTheFileAndLeavesNothingElse) {
     ASSERT_EQ(write_atomically(path(params_name), "first\n"), "");
     ASSERT_EQ(write_atomically(path(params_name), "second\n"), "");
     EXPECT_EQ(read(params_name), "second\n");
@@ -58,7 +60,7 @@ TEST_F(CtlFiles, AtomicWriteReplacesTheFileAndLeavesNothingElse) {
     EXPECT_EQ(names(), std::set<std::string>{params_name});
 }
 
-TEST_F(CtlFiles, ConsumedWhenTheWrittenFileIsGoneOrReplaced) {
+TEST_F(FrontFiles, ConsumedWhenTheWrittenFileIsGoneOrReplaced) {
     ASSERT_EQ(write_atomically(path(params_name), "1\n"), "");
     const FileStamp written = stamp_of(path(params_name));
     ASSERT_TRUE(written.exists);
@@ -74,7 +76,7 @@ TEST_F(CtlFiles, ConsumedWhenTheWrittenFileIsGoneOrReplaced) {
     EXPECT_TRUE(wait_for(0, [&] { return consumed(path(params_name), second); })) << "looks once even with no time";
 }
 
-TEST_F(CtlFiles, StateKeepsEveryBitAndIsIgnoredWhenDamaged) {
+TEST_F(FrontFiles, StateKeepsEveryBitAndIsIgnoredWhenDamaged) {
     ParamSet p = default_picture();
     ParamSet q{};
     std::string why;
@@ -108,7 +110,7 @@ TEST_F(CtlFiles, StateKeepsEveryBitAndIsIgnoredWhenDamaged) {
     }
 }
 
-TEST_F(CtlFiles, RunRecordRoundTripAndDamage) {
+TEST_F(FrontFiles, RunRecordRoundTripAndDamage) {
     RunRecord r;
     EXPECT_FALSE(read_run_record(dir).present);
 
@@ -140,7 +142,7 @@ TEST_F(CtlFiles, RunRecordRoundTripAndDamage) {
     }
 }
 
-TEST_F(CtlFiles, EpsIsFinishedOnlyWithItsTrailer) {
+TEST_F(FrontFiles, EpsIsFinishedOnlyWithItsTrailer) {
     EXPECT_EQ(eps_state(path(eps_name)), EpsState::missing);
     const struct {
         const char* id;
@@ -163,7 +165,7 @@ TEST_F(CtlFiles, EpsIsFinishedOnlyWithItsTrailer) {
 
 // A FIFO under one of these names would block an ordinary open until someone writes to it; a
 // directory would be read as an empty or broken file. Each is refused at once, by name.
-TEST_F(CtlFiles, OnlyRegularFilesAreRead) {
+TEST_F(FrontFiles, OnlyRegularFilesAreRead) {
     const struct {
         const char* id;
         bool fifo;  // else a directory
@@ -186,7 +188,7 @@ TEST_F(CtlFiles, OnlyRegularFilesAreRead) {
 
 // The plotter's messages are appended to zquiver.log; a link or a FIFO planted under that name
 // must neither redirect them into another file nor hang the start. Nothing is started then.
-TEST_F(CtlFiles, LogMustBeARegularFile) {
+TEST_F(FrontFiles, LogMustBeARegularFile) {
     const struct {
         const char* id;
         std::function<void(const std::string& log)> plant;
@@ -212,7 +214,7 @@ TEST_F(CtlFiles, LogMustBeARegularFile) {
     }
 }
 
-TEST_F(CtlFiles, NoPlotterInAFreshDirectory) {
+TEST_F(FrontFiles, NoPlotterInAFreshDirectory) {
     EXPECT_EQ(find_plotter(dir), 0);
     // A record naming a live process that is not a plotter working here is not believed.
     RunRecord r;
@@ -223,7 +225,7 @@ TEST_F(CtlFiles, NoPlotterInAFreshDirectory) {
     EXPECT_EQ(find_plotter(dir), 0);
 }
 
-TEST(CtlLaunch, RunsProgramsWithoutAShell) {
+TEST(FrontProcesses, RunsProgramsWithoutAShell) {
     std::string why;
     EXPECT_EQ(run_program({"true"}, why), 0);
     EXPECT_EQ(run_program({"false"}, why), 1);
@@ -233,7 +235,7 @@ TEST(CtlLaunch, RunsProgramsWithoutAShell) {
     EXPECT_NE(why.find("cannot run zquiver-ctl-no-such-program"), std::string::npos) << why;
 }
 
-TEST(CtlLaunch, ProcessAliveSeesZombiesAsGone) {
+TEST(FrontProcesses, ProcessAliveSeesZombiesAsGone) {
     EXPECT_TRUE(process_alive(getpid()));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -246,7 +248,7 @@ TEST(CtlLaunch, ProcessAliveSeesZombiesAsGone) {
     EXPECT_FALSE(process_alive(0));
 }
 
-TEST(CtlLaunch, PlotterPathChoice) {
+TEST(FrontProcesses, PlotterPathChoice) {
     const char* saved = std::getenv("ZQUIVER_PLOTTER");
     const std::string saved_value = saved != nullptr ? saved : "";
     unsetenv("ZQUIVER_PLOTTER");

@@ -1,62 +1,62 @@
-// Pictures: the presets, the default, composition and the check before sending.
+// Pictures: composition, the check before sending, and the picture told back.
 //
 // check_picture repeats the plotter's own arithmetic, in single precision and in the same
 // order, for everything the plotter refuses (an empty view, a window it cannot open, loop
 // bounds beyond 32 bits), and adds what only a person needs to hear about: names out of
 // range, a negative dot radius, and a sampling too dense to watch being drawn.
-#include "ctl/picture.h"
+#include "front/picture.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include "front/names.h"
+#include "front/numbers.h"
+#include "front/presets.h"
 
 namespace {
 
 constexpr float two_pi = 6.2831855f;  // 2*pi in single precision, as the plotter uses it
 constexpr int32_t max_window_side = 32767;  // pixels: the largest window X11 can make
 
-struct PresetPicture {
-    int32_t function_id;
-    ComplexParam a, b, s;
-    int32_t n;
-    float view[4];  // x_min, x_max, y_min, y_max
-    int32_t sampling_mode;
-    int32_t representation;
-    float step;
-    float dot_radius;
+// The option that sets each field, by the field's place in ParamSet.
+struct FieldOption {
+    std::size_t offset;
+    const char* option;
 };
+constexpr FieldOption field_options[] = {
+    {offsetof(ParamSet, function_id), "--function"},
+    {offsetof(ParamSet, coef_a.re), "--coef-a"},
+    {offsetof(ParamSet, coef_a.im), "--coef-a"},
+    {offsetof(ParamSet, coef_b.re), "--coef-b"},
+    {offsetof(ParamSet, coef_b.im), "--coef-b"},
+    {offsetof(ParamSet, shift.re), "--shift"},
+    {offsetof(ParamSet, shift.im), "--shift"},
+    {offsetof(ParamSet, power_n), "--power"},
+    {offsetof(ParamSet, x_min), "--view"},
+    {offsetof(ParamSet, x_max), "--view"},
+    {offsetof(ParamSet, y_min), "--view"},
+    {offsetof(ParamSet, y_max), "--view"},
+    {offsetof(ParamSet, axis_x), "--axes"},
+    {offsetof(ParamSet, axis_y), "--axes"},
+    {offsetof(ParamSet, sampling_mode), "--sampling"},
+    {offsetof(ParamSet, representation), "--representation"},
+    {offsetof(ParamSet, grid_step), "--step"},
+    {offsetof(ParamSet, dot_radius), "--dot-radius"},
+    {offsetof(ParamSet, screen_left), "--screen-left"},
+    {offsetof(ParamSet, screen_width), "--screen-width"},
+    {offsetof(ParamSet, window_top), "--top"},
+    {offsetof(ParamSet, window_height), "--height"},
+};
+static_assert(std::size(field_options) == param_count - 1, "an option for every field but keep_running");
 
-// Every preset draws unit arrows (or, for the source, arrows that shrink like 1/|z|) a little
-// shorter than the sample spacing, so that neighbours do not overlap.
-ParamSet preset_params(const PresetPicture& q) {
-    ParamSet p{};
-    p.keep_running = 1;
-    p.function_id = q.function_id;
-    p.coef_a = q.a;
-    p.coef_b = q.b;
-    p.shift = q.s;
-    p.power_n = q.n;
-    p.x_min = q.view[0];
-    p.x_max = q.view[1];
-    p.y_min = q.view[2];
-    p.y_max = q.view[3];
-    p.axis_x = 0.0f;
-    p.axis_y = 0.0f;
-    p.sampling_mode = q.sampling_mode;
-    p.representation = q.representation;
-    p.grid_step = q.step;
-    p.dot_radius = q.dot_radius;
-    return p;
-}
-
-constexpr ComplexParam none{0.0f, 0.0f};
-
-// True for the fields a preset sets, found by their place in ParamSet.
-bool is_picture_field(std::size_t index) {
-    const std::size_t offset = param_fields[index].offset;
-    return offset >= offsetof(ParamSet, function_id) && offset <= offsetof(ParamSet, dot_radius);
+// The file-order index of the field at `offset`.
+std::size_t field_at(std::size_t offset) {
+    for (std::size_t i = 0; i < param_count; ++i)
+        if (param_fields[i].offset == offset) return i;
+    return 0;
 }
 
 std::string printf_text(const char* format, double a, double b = 0, double c = 0) {
@@ -134,44 +134,45 @@ std::string with_commas(double count) {
     return text;
 }
 
-}  // namespace
-
-const Preset presets[preset_count] = {
-    {"two-poles", "the Polya field of 1/(z^2 - 1): a source at 1 and a sink at -1, like two opposite charges (the "
-                  "default picture)",
-     preset_params({7, {0.16f, 0}, {1, 0}, none, 2, {-2, 2, -2, 2}, 1, 4, 0.2f, 0.05f})},
-    {"pole", "1/z: around a simple pole the arrows turn once, against the way you go round",
-     preset_params({7, {0.16f, 0}, none, none, 1, {-2, 2, -2, 2}, 1, 3, 0.2f, 0.05f})},
-    {"triple-zero", "z^3: around a zero of order 3 the arrows turn three times, the way you go round",
-     preset_params({1, {0.16f, 0}, none, none, 3, {-2, 2, -2, 2}, 1, 3, 0.2f, 0.05f})},
-    {"source", "the Polya field of 0.08/z is a source: arrows point away from 0 and shrink like 1/|z|",
-     preset_params({7, {0.08f, 0}, none, none, 1, {-2, 2, -2, 2}, 2, 1, 0.25f, 0.04f})},
-    {"vortex", "swapping the parts of 1/z gives a vortex: the arrows circle around 0",
-     preset_params({7, {0.16f, 0}, none, none, 1, {-2, 2, -2, 2}, 2, 5, 0.25f, 0.04f})},
-    {"dipole", "the Polya field of 1/z^2 is a dipole: out of 0 to the right, back in from the left",
-     preset_params({1, {0.16f, 0}, none, none, -2, {-2, 2, -2, 2}, 1, 4, 0.2f, 0.05f})},
-    {"sqrt-cut", "sqrt(z) on its principal branch: the arrows jump across the cut along the negative real axis",
-     preset_params({5, {0.16f, 0}, none, none, 1, {-2, 2, -2, 2}, 1, 3, 0.2f, 0.05f})},
-    {"log-branch", "log(z): a branch point at 0 (a dot: log 0 is not finite) and a cut along the negative real axis",
-     preset_params({6, {0.16f, 0}, none, none, 1, {-2, 2, -2, 2}, 1, 3, 0.2f, 0.05f})},
-    {"essential", "exp(1/z): near an essential singularity the directions spin ever faster",
-     preset_params({10, {0.03f, 0}, {1, 0}, none, 1, {-0.6f, 0.6f, -0.6f, 0.6f}, 1, 3, 0.04f, 0.01f})},
+// The coefficients the picture's function reads, with their values: A always, then B, S and
+// n as the function uses them.
+struct Coefficient {
+    const char* letter;
+    std::string value;
 };
 
-const Preset* find_preset(const std::string& name) {
-    for (const Preset& preset : presets)
-        if (name == preset.name) return &preset;
-    return nullptr;
+std::vector<Coefficient> coefficients_of(const ParamSet& p) {
+    const int32_t f = p.function_id;
+    std::vector<Coefficient> out = {{"A", format_complex(p.coef_a)}};
+    if (uses_coef_b(f)) out.push_back({"B", format_complex(p.coef_b)});
+    if (uses_shift(f)) out.push_back({"S", format_complex(p.shift)});
+    if (uses_power(f)) out.push_back({"n", std::to_string(p.power_n)});
+    return out;
 }
 
-ParamSet default_picture() {
-    ParamSet p = find_preset(default_preset)->picture;
-    p.keep_running = 1;
-    p.screen_left = 0;
-    p.screen_width = 1280;  // with screen_left 0: the window's right edge at x = 1270
-    p.window_top = 40;
-    p.window_height = 600;
-    return p;
+}  // namespace
+
+void give(PlotOptions& o, std::size_t offset, int32_t value) {
+    const std::size_t i = field_at(offset);
+    set_param_int(o.values, i, value);
+    o.given[i] = true;
+}
+
+void give(PlotOptions& o, std::size_t offset, float value) {
+    const std::size_t i = field_at(offset);
+    set_param_real(o.values, i, value);
+    o.given[i] = true;
+}
+
+void give(PlotOptions& o, std::size_t offset, ComplexParam value) {
+    give(o, offset, value.re);
+    give(o, offset + sizeof(float), value.im);
+}
+
+const char* option_of_field(std::size_t index) {
+    for (const FieldOption& f : field_options)
+        if (index < param_count && param_fields[index].offset == f.offset) return f.option;
+    return "";
 }
 
 ParamSet compose_picture(const ParamSet& base, const PlotOptions& options) {
@@ -286,24 +287,10 @@ std::string check_picture(const ParamSet& p, bool force) {
     return "";
 }
 
-namespace {
-
-// Which catalogue functions take B and n; the others ignore them, so they are not shown.
-bool uses_coef_b(int32_t f) { return (f >= 2 && f <= 4) || f >= 7; }
-bool uses_power(int32_t f) { return f == 1 || f >= 7; }
-
-}  // namespace
-
 std::string options_for(const ParamSet& p) {
-    const int32_t f = p.function_id;
-    const bool uses_b = uses_coef_b(f);
-    const bool uses_n = uses_power(f);
-    std::string text = "--function ";
-    text += function_name(f) != nullptr ? function_name(f) : std::to_string(f);
-    text += " -A " + format_complex(p.coef_a);
-    if (uses_b) text += " -B " + format_complex(p.coef_b);
-    if (f == 6) text += " -S " + format_complex(p.shift);
-    if (uses_n) text += " -n " + std::to_string(p.power_n);
+    const char* f = function_name(p.function_id);
+    std::string text = "--function " + (f != nullptr ? std::string(f) : std::to_string(p.function_id));
+    for (const Coefficient& c : coefficients_of(p)) text += std::string(" -") + c.letter + " " + c.value;
     text += " --view " + format_real(p.x_min) + "," + format_real(p.x_max) + "," + format_real(p.y_min) + "," +
             format_real(p.y_max);
     if (p.axis_x != 0.0f || p.axis_y != 0.0f) text += " --axes " + format_real(p.axis_x) + "," + format_real(p.axis_y);
@@ -316,15 +303,9 @@ std::string options_for(const ParamSet& p) {
 }
 
 std::string describe_picture(const ParamSet& p) {
-    const int32_t f = p.function_id;
-    const bool uses_b = uses_coef_b(f);
-    const bool uses_n = uses_power(f);
-    std::string text = "f(z) = ";
-    text += function_formula(f) != nullptr ? function_formula(f) : "0";
-    text += ", A = " + format_complex(p.coef_a);
-    if (uses_b) text += ", B = " + format_complex(p.coef_b);
-    if (f == 6) text += ", S = " + format_complex(p.shift);
-    if (uses_n) text += ", n = " + std::to_string(p.power_n);
+    const char* formula = function_formula(p.function_id);
+    std::string text = "f(z) = " + std::string(formula != nullptr ? formula : "0");
+    for (const Coefficient& c : coefficients_of(p)) text += std::string(", ") + c.letter + " = " + c.value;
     text += "; view " + format_real(p.x_min) + ".." + format_real(p.x_max) + " x " + format_real(p.y_min) + ".." +
             format_real(p.y_max);
     const char* r = representation_name(p.representation);
