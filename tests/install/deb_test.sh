@@ -40,7 +40,7 @@ fail() { echo "FAIL: $*"; failed=1; }
 
 files=(./usr/bin/zquiver ./usr/bin/zquiver-ctl ./usr/share/man/man1/zquiver.1.gz
   ./usr/share/man/man1/zquiver-ctl.1.gz ./usr/share/doc/zquiver/README.md
-  ./usr/share/doc/zquiver/docs/default-picture.png)
+  ./usr/share/doc/zquiver/docs/default-picture.png ./usr/share/bash-completion/completions/zquiver-ctl)
 # The libraries the programs link, as packages, and what zquiver-ctl runs.
 depends=(libc6 libstdc++6 libg20 libx11-6 ghostscript)
 if ((with_panel)); then
