@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The manual pages render without a warning and fit an 80-column terminal, in a plain and a
 # UTF-8 locale, and carry what they take from elsewhere to its end; the desktop entry passes
-# desktop-file-validate.
+# desktop-file-validate and starts the panel where it should.
 # usage: pages_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 man_dir=$1/dist/man
@@ -35,4 +35,17 @@ for page in "${pages[@]}"; do
 done
 
 desktop-file-validate "$src/dist/zquiver-panel.desktop" || fail "zquiver-panel.desktop is not valid"
+
+# The entry as a desktop's menu starts it (GLib's launcher), with a stand-in for the panel
+# that notes how it was started: in ~/zquiver, made if missing.
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+mkdir "$tmp/bin" "$tmp/home"
+printf '#!/bin/sh\necho "$*" >"$HOME/started"\n' >"$tmp/bin/zquiver-panel"
+chmod +x "$tmp/bin/zquiver-panel"
+env -i HOME="$tmp/home" PATH="$tmp/bin:/usr/bin:/bin" gio launch "$src/dist/zquiver-panel.desktop" ||
+  fail "gio cannot launch zquiver-panel.desktop"
+for _ in $(seq 100); do [ -s "$tmp/home/started" ] && break; sleep 0.1; done
+[ "$(cat "$tmp/home/started" 2>/dev/null)" = "-C $tmp/home/zquiver" ] && [ -d "$tmp/home/zquiver" ] ||
+  fail "the desktop entry started the panel with '$(cat "$tmp/home/started" 2>/dev/null)', not '-C $tmp/home/zquiver'"
 exit $failed
