@@ -118,7 +118,7 @@ int run_plot(const Invocation& inv, const std::string& dir, bool start) {
 }
 
 int run_export(const Invocation& inv, const std::string& dir) {
-    const std::string eps_path = path_in(dir, eps_name);
+    const std::string eps_path = path_in(dir, eps_file_name);
     switch (eps_state(eps_path)) {
         case EpsState::missing: return fail("there is no picture to export: " + eps_path + " does not exist");
         case EpsState::not_a_file:

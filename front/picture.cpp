@@ -1,25 +1,26 @@
 // Pictures: composition, the check before sending, and the picture told back.
 //
-// check_picture repeats the plotter's own arithmetic, in single precision and in the same
-// order, for everything the plotter refuses (an empty view, a window it cannot open, loop
-// bounds beyond 32 bits), and adds what only a person needs to hear about: names out of
-// range, a negative dot radius, and a sampling too dense to watch being drawn.
+// check_picture asks the plotter's own rules (render/geometry.h, render/sampling.h) about
+// everything the plotter refuses (an empty view, a window it cannot open, loop bounds beyond
+// 32 bits), and names the option of the value they blame. It adds what only a person needs to
+// hear about: names out of range, axes that are not numbers, a negative dot radius, and a
+// sampling too dense to watch being drawn.
 #include "front/picture.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "front/names.h"
 #include "front/numbers.h"
 #include "front/presets.h"
+#include "render/geometry.h"
+#include "render/rules.h"
+#include "render/sampling.h"
 
 namespace {
-
-constexpr float two_pi = 6.2831855f;  // 2*pi in single precision, as the plotter uses it
-constexpr int32_t max_window_side = 32767;  // pixels: the largest window X11 can make
 
 // The option that sets each field, by the field's place in ParamSet.
 struct FieldOption {
@@ -52,73 +53,10 @@ constexpr FieldOption field_options[] = {
 };
 static_assert(std::size(field_options) == param_count - 1, "an option for every field but keep_running");
 
-// The file-order index of the field at `offset`.
-std::size_t field_at(std::size_t offset) {
-    for (std::size_t i = 0; i < param_count; ++i)
-        if (param_fields[i].offset == offset) return i;
-    return 0;
-}
-
 std::string printf_text(const char* format, double a, double b = 0, double c = 0) {
     char text[256];
     std::snprintf(text, sizeof text, format, a, b, c);
     return text;
-}
-
-// trunc(value) +- 1 stays inside 32 bits: the plotter's condition on every loop bound.
-bool index_fits(float value) { return std::isfinite(value) && value > -2147483647.0f && value < 2147483646.0f; }
-
-// The plotter's truncation of a loop bound; only for values index_fits accepted.
-int64_t trunc_index(float value) { return static_cast<int32_t>(value); }
-
-// The plotter's own limit on the points of one drawing: every count must fit in 32 bits.
-// Returns "" or the reason, naming --step.
-std::string sampling_beyond_32_bits(const ParamSet& p) {
-    const float s = p.grid_step;
-    const double max_points = 2147483647.0;
-    switch (p.sampling_mode) {
-        case 1: {
-            const float bounds[] = {p.x_min / s, p.x_max / s, p.y_min / s, p.y_max / s};
-            for (float b : bounds)
-                if (!index_fits(b)) return printf_text("--step: %g is too small: the grid would need more than 2^31 points", s);
-            const double columns = double(trunc_index(bounds[1]) - trunc_index(bounds[0]) + 3);
-            const double rows = double(trunc_index(bounds[3]) - trunc_index(bounds[2]) + 3);
-            if (columns * rows > max_points) return printf_text("--step: %g is too small: the grid would need more than 2^31 points", s);
-            return "";
-        }
-        case 2: {
-            // The rings reach the view's farthest corner.
-            const float ax = std::max(std::fabs(p.x_min), std::fabs(p.x_max));
-            const float ay = std::max(std::fabs(p.y_min), std::fabs(p.y_max));
-            const float radius = std::sqrt(ax * ax + ay * ay);
-            if (!std::isfinite(radius))
-                return "--view: the view's corners lie too far from the origin for rings in 32-bit reals";
-            const float rings = radius / s;
-            if (!index_fits(rings)) return printf_text("--step: %g is too small: the rings would need more than 2^31 points", s);
-            // The last ring has the most points, counted as the plotter counts them; with a huge
-            // step its radius times 2 pi leaves the 32-bit reals even when there are few rings.
-            const int64_t last_ring = trunc_index(rings) + 1;
-            const float last_radius = static_cast<float>(last_ring) * s;
-            const float last_steps = (last_radius * two_pi) / s;
-            // The plotter refuses when either count is beyond 32 bits; the message follows the cause.
-            const double k = double(last_ring);
-            if ((k + 1) * (1.0 + 3.2 * k) > max_points)  // the plotter's bound: ring k has about 2 pi k + 1 points
-                return printf_text("--step: %g is too small: the rings would need more than 2^31 points", s);
-            if (!index_fits(last_steps))
-                return printf_text("--step: %g is too large for rings: the point count of the last ring does not fit "
-                                   "in 32 bits",
-                                   s);
-            return "";
-        }
-        case 3: {
-            const float w = (p.x_max - p.x_min) / s, h = (p.y_max - p.y_min) / s;
-            if (!index_fits(w) || !index_fits(h) ||
-                double(trunc_index(w)) * double(trunc_index(h)) * 2 > max_points)
-                return printf_text("--step: %g is too small: random sampling would need more than 2^31 points", s);
-            return "";
-        }
-        default: return "";
-    }
 }
 
 std::string with_commas(double count) {
@@ -132,6 +70,12 @@ std::string with_commas(double count) {
         text.push_back(digits[i]);
     }
     return text;
+}
+
+// A refusal of the plotter's rules, told as the option that sets the value it blames.
+std::string told(const Refusal& refusal) {
+    const char* option = option_of_field(refusal.field);
+    return option[0] != '\0' ? option + std::string(": ") + refusal.why : refusal.why;
 }
 
 // The coefficients the picture's function reads, with their values: A always, then B, S and
@@ -153,13 +97,15 @@ std::vector<Coefficient> coefficients_of(const ParamSet& p) {
 }  // namespace
 
 void give(PlotOptions& o, std::size_t offset, int32_t value) {
-    const std::size_t i = field_at(offset);
+    const std::size_t i = field_index(offset);
+    if (i == param_count) return;
     set_param_int(o.values, i, value);
     o.given[i] = true;
 }
 
 void give(PlotOptions& o, std::size_t offset, float value) {
-    const std::size_t i = field_at(offset);
+    const std::size_t i = field_index(offset);
+    if (i == param_count) return;
     set_param_real(o.values, i, value);
     o.given[i] = true;
 }
@@ -186,33 +132,6 @@ ParamSet compose_picture(const ParamSet& base, const PlotOptions& options) {
     return p;
 }
 
-double glyph_estimate(const ParamSet& p) {
-    const float s = p.grid_step;
-    switch (p.sampling_mode) {
-        case 1: {
-            const double columns = std::trunc(double(p.x_max / s)) - std::trunc(double(p.x_min / s)) + 3;
-            const double rows = std::trunc(double(p.y_max / s)) - std::trunc(double(p.y_min / s)) + 3;
-            return columns * rows;
-        }
-        case 2: {
-            const float ax = std::max(std::fabs(p.x_min), std::fabs(p.x_max));
-            const float ay = std::max(std::fabs(p.y_min), std::fabs(p.y_max));
-            const double last_ring = std::trunc(double(std::sqrt(ax * ax + ay * ay) / s)) + 1;
-            if (!(last_ring <= 100000)) return 3.14159 * last_ring * last_ring;  // far beyond any limit
-            // The rings' point counts exactly as the plotter forms them: trunc(2 pi r / s) + 1.
-            double points = 0;
-            for (int32_t k = 0; k <= static_cast<int32_t>(last_ring); ++k) {
-                const float r = static_cast<float>(k) * s;
-                points += std::trunc(double((r * two_pi) / s)) + 1;
-            }
-            return points;
-        }
-        case 3:
-            return std::trunc(double((p.x_max - p.x_min) / s)) * std::trunc(double((p.y_max - p.y_min) / s)) * 2;
-        default: return 0;
-    }
-}
-
 std::string check_picture(const ParamSet& p, bool force) {
     if (function_name(p.function_id) == nullptr)
         return printf_text("--function: %.0f is not a function of the catalogue (1..11)", p.function_id);
@@ -221,65 +140,16 @@ std::string check_picture(const ParamSet& p, bool force) {
     if (sampling_name(p.sampling_mode) == nullptr)
         return printf_text("--sampling: %.0f is not a sampling (0..3)", p.sampling_mode);
 
-    const float edges[] = {p.x_min, p.x_max, p.y_min, p.y_max};
-    for (float e : edges)
-        if (!std::isfinite(e)) return "--view: an edge is not a finite number";
-    if (!(p.x_min < p.x_max))
-        return printf_text("--view: x_min (%g) is not below x_max (%g): the view is empty", p.x_min, p.x_max);
-    if (!(p.y_min < p.y_max))
-        return printf_text("--view: y_min (%g) is not below y_max (%g): the view is empty", p.y_min, p.y_max);
+    PlotGeometry geometry{};
+    const Refusal unusable = derive_geometry(p, geometry);
+    if (!unusable.why.empty()) return told(unusable);
     if (!std::isfinite(p.axis_x) || !std::isfinite(p.axis_y)) return "--axes: a value is not a finite number";
-    if (!(std::isfinite(p.grid_step) && p.grid_step > 0.0f))
-        return printf_text("--step: %g is not a positive number", p.grid_step);
     if (!(std::isfinite(p.dot_radius) && p.dot_radius >= 0.0f))
         return printf_text("--dot-radius: %g is not a number of 0 or more", p.dot_radius);
-    if (p.window_height < 1 || p.window_height > max_window_side)
-        return printf_text("--height: %.0f is outside 1..32767 pixels", p.window_height);
+    const Refusal uncountable = sampling_problem(p);
+    if (!uncountable.why.empty()) return told(uncountable);
 
-    // The window and the mapping, in the plotter's arithmetic.
-    const float view_width = p.x_max - p.x_min;
-    const float view_height = p.y_max - p.y_min;
-    if (!std::isfinite(view_width) || !std::isfinite(view_height))
-        return "--view: the view is wider or higher than a 32-bit real can hold";
-    const float aspect = view_width / view_height;
-    const float width = static_cast<float>(p.window_height) * aspect;
-    if (!(width >= 1.0f))
-        return printf_text("--height: the window would be less than 1 pixel wide (view aspect %g, height %.0f)",
-                           aspect, p.window_height);
-    if (!(width < max_window_side + 1.0f))
-        return printf_text("--height: the window would be %.0f pixels wide, more than 32767 (view aspect %g)", width,
-                           aspect);
-    const int32_t window_width = static_cast<int32_t>(width);
-    const int64_t window_x = int64_t{p.screen_left} + p.screen_width - 10 - window_width;
-    if (window_x < INT32_MIN || window_x > INT32_MAX)
-        return printf_text("--screen-left: %.0f plus --screen-width %.0f does not fit in 32 bits", p.screen_left,
-                           p.screen_width);
-
-    const float w = static_cast<float>(window_width);
-    const float h = static_cast<float>(p.window_height);
-    const float origin_x = -((p.x_min * w) / view_width);
-    const float origin_y = -((p.y_min * h) / view_height);
-    const float scale_x = w / view_width;
-    const float scale_y = h / view_height;
-    const float px_x = 1.0f / scale_x;
-    const float px_y = 1.0f / scale_y;
-    const float mean_extent = (view_height + view_width) * 0.5f;
-    const bool mapped = std::isfinite(origin_x) && std::isfinite(origin_y) && std::isfinite(scale_x) &&
-                        std::isfinite(scale_y) && std::isfinite(px_x) && std::isfinite(px_y) && px_x > 0.0f &&
-                        px_y > 0.0f && std::isfinite(mean_extent);
-    if (!mapped)
-        return "--view: the view cannot be mapped onto the window in 32-bit reals (too small, too large or too far "
-               "from the origin)";
-    const float flow_step = p.grid_step / 100.0f;
-    if (!(flow_step > 0.0f)) return printf_text("--step: %g is too small: the flow-line step would be 0", p.grid_step);
-    if (!((mean_extent * two_pi) / flow_step < 2147483648.0f))
-        return printf_text("--step: %g is too small for the view: a flow line would take more than 2^31 steps",
-                           p.grid_step);
-
-    const std::string beyond = sampling_beyond_32_bits(p);
-    if (!beyond.empty()) return beyond;
-
-    const double glyphs = glyph_estimate(p);
+    const double glyphs = sample_count(p);
     if (!force && glyphs > max_glyphs)
         return "--step: " + std::string(sampling_name(p.sampling_mode)) + " sampling would draw " +
                (p.sampling_mode == 2 ? "up to " : "") + with_commas(glyphs) +
@@ -317,6 +187,6 @@ std::string describe_picture(const ParamSet& p) {
         default: text += ", no sampling (axes only)"; break;
     }
     if (p.sampling_mode >= 1 && p.sampling_mode <= 3)
-        text += " (" + std::string(p.sampling_mode == 2 ? "up to " : "") + with_commas(glyph_estimate(p)) + " points)";
+        text += " (" + std::string(p.sampling_mode == 2 ? "up to " : "") + with_commas(sample_count(p)) + " points)";
     return text;
 }

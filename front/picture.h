@@ -4,7 +4,8 @@
 //
 // The plotter drops a file it cannot draw with a line in its log and keeps its old picture,
 // and the handshake cannot tell that apart from a drawing; so every value is checked here,
-// before anything is written, with the plotter's own arithmetic.
+// before anything is written, by the plotter's own rules (render/geometry.h,
+// render/sampling.h), which the front-end links.
 //
 // Problems are told in the vocabulary of zquiver-ctl's options ("--view: ..."), the names
 // every front-end shows for the values.
@@ -44,18 +45,14 @@ void give(PlotOptions& o, std::size_t offset, ComplexParam value);
 ParamSet compose_picture(const ParamSet& base, const PlotOptions& options);
 
 // Empty when the plotter will draw `p`; otherwise one line that starts with the option that
-// controls the offending value and says why ("--view: x_min (2) is not below x_max (-2): the
-// view is empty"). Without `force`, a sampling of more than max_glyphs is refused too.
+// controls the offending value and says why, in the plotter's words where its rules refuse
+// ("--view: x_min (2) is not below x_max (-2): the view is empty"). Without `force`, a
+// sampling of more than max_glyphs (counted by sample_count) is refused too.
 std::string check_picture(const ParamSet& p, bool force);
 
 // The long option ("--view", "--step", ...) that sets field `index` (file order); "" for
 // keep_running, which no option sets.
 const char* option_of_field(std::size_t index);
-
-// How many points draw_field evaluates for `p`: exact for the grid and for random points;
-// for rings, every point on every ring out to the view's farthest corner, a bound on those
-// drawn. 0 for no sampling. Assumes a finite positive step and finite edges.
-double glyph_estimate(const ParamSet& p);
 
 // The options that reproduce the picture fields of `p`, e.g.
 // "--function pole -A 0.16 -B 1 -n 2 --view -2,2,-2,2 ...".

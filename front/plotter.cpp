@@ -250,25 +250,9 @@ std::string seconds_text(int32_t ms) {
     return text;
 }
 
-// What the plotter's EPS file looks like, to tell a fresh file from the one an earlier run left.
-struct EpsStamp {
-    bool exists = false;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-};
-
-EpsStamp eps_stamp(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return {};
-    return {true, st.st_ino, st.st_size, st.st_mtim};
-}
-
-bool eps_renewed(const EpsStamp& before, const EpsStamp& now) {
-    if (!now.exists) return false;
-    if (!before.exists) return true;
-    return now.inode != before.inode || now.size != before.size || now.modified.tv_sec != before.modified.tv_sec ||
-           now.modified.tv_nsec != before.modified.tv_nsec;
+// True when the EPS file is there and is not the one seen `before`: replaced, or written since.
+bool eps_renewed(const FileIdentity& before, const FileIdentity& now) {
+    return now.exists && !same_file(before, now);
 }
 
 // How the last plotter started here ended, when it has: a hint for "no plotter is running".
@@ -287,14 +271,14 @@ Handover send_picture(const std::string& dir, const ParamSet& picture, const std
     pid_t running = find_plotter(dir);
     const bool launching = !plotter.empty() && running == 0;
 
-    // Every picture the plotter takes renews its EPS file, so the stamp taken before the
-    // file is written tells when the new picture has begun.
-    const std::string params_path = path_in(dir, params_name);
-    const std::string eps_path = path_in(dir, eps_name);
-    const EpsStamp eps_before = eps_stamp(eps_path);
+    // Every picture the plotter takes renews its EPS file, so the EPS file's identity, taken
+    // before the parameter file is written, tells when the new picture has begun.
+    const std::string params_path = path_in(dir, params_file_name);
+    const std::string eps_path = path_in(dir, eps_file_name);
+    const FileIdentity eps_before = identity_of(eps_path);
     out.failure = write_atomically(params_path, format_params(picture));
     if (!out.failure.empty()) return out;
-    const FileStamp stamp = stamp_of(params_path);
+    const FileIdentity written = identity_of(params_path);
     const std::string saved = save_state(dir, picture);
     if (!saved.empty()) out.warnings.push_back("the picture will not be remembered: " + saved);
 
@@ -318,8 +302,8 @@ Handover send_picture(const std::string& dir, const ParamSet& picture, const std
     };
     const auto how = [&] { return ours ? " (" + how_it_ended(record) + ")" : std::string(); };
 
-    const bool read = wait_for(timeout_ms, [&] { return consumed(params_path, stamp) || ended(); }) &&
-                      consumed(params_path, stamp);
+    const bool read = wait_for(timeout_ms, [&] { return consumed(params_path, written) || ended(); }) &&
+                      consumed(params_path, written);
     if (!read) {
         if (ended())
             out.failure = "the plotter ended" + how() + " before it read the picture; see " + path_in(dir, log_name);
@@ -334,7 +318,7 @@ Handover send_picture(const std::string& dir, const ParamSet& picture, const std
         return out;
     }
 
-    const bool begun = wait_for(timeout_ms, [&] { return eps_renewed(eps_before, eps_stamp(eps_path)) || ended(); });
+    const bool begun = wait_for(timeout_ms, [&] { return eps_renewed(eps_before, identity_of(eps_path)) || ended(); });
     // A plotter that dies right after reading (say, when it cannot reopen its window) flushes
     // the old EPS file as it exits, which looks like a renewal; its end is seen a moment later.
     wait_for(exit_grace_ms, ended);
@@ -352,24 +336,24 @@ Handover send_picture(const std::string& dir, const ParamSet& picture, const std
 Handover stop_plotter(const std::string& dir, int32_t timeout_ms) {
     Handover out;
     const pid_t running = find_plotter(dir);
-    const std::string params_path = path_in(dir, params_name);
+    const std::string params_path = path_in(dir, params_file_name);
     out.failure = write_atomically(params_path, "0\n");
     if (!out.failure.empty()) return out;
-    const FileStamp stamp = stamp_of(params_path);
+    const FileIdentity written = identity_of(params_path);
 
-    if (!wait_for(timeout_ms, [&] { return consumed(params_path, stamp); })) {
+    if (!wait_for(timeout_ms, [&] { return consumed(params_path, written); })) {
         if (running != 0 && process_alive(running)) {
             out.failure = "the plotter (pid " + std::to_string(running) + ") has not read the stop request within " +
                           seconds_text(timeout_ms) + "; it may still be drawing, and will stop when it reads it";
             return out;
         }
         // Left there, the request would stop the next plotter started in the directory at once.
-        if (!consumed(params_path, stamp)) unlink(params_path.c_str());
+        if (!consumed(params_path, written)) unlink(params_path.c_str());
         out.failure = "no plotter seems to be running in " + dir + last_run_hint(dir);
         return out;
     }
 
-    const std::string eps_path = path_in(dir, eps_name);
+    const std::string eps_path = path_in(dir, eps_file_name);
     if (running == 0) {
         out.notes.push_back("the plotter read the stop request; its picture is " + eps_path);
         return out;

@@ -13,43 +13,18 @@
 #include <vector>
 
 #include "front/export.h"
+#include "tests/front/dir_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh directory per test, made the current directory (so that relative names land in it),
-// removed afterwards.
-class FrontExport : public ::testing::Test {
+// The directory fixture, with a look at permissions and a stand-in for ghostscript.
+class FrontExport : public DirFixture {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zquiver-ctl-export-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = fs::canonical(pattern).string();
-        saved_cwd = fs::current_path();
-        fs::current_path(dir);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::current_path(saved_cwd, ignored);
-        fs::remove_all(dir, ignored);
-    }
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(path(name), std::ios::binary) << text;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
     mode_t mode(const std::string& name) const {
         struct stat st {};
         return stat(path(name).c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-    }
-    std::set<std::string> names() const {
-        std::set<std::string> out;
-        for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
-        return out;
     }
     // A stand-in for gs: writes `text` to the file -sOutputFile names, then runs `end`.
     std::string stand_in(const std::string& name, const std::string& text, const std::string& end) const {
@@ -58,8 +33,6 @@ protected:
         fs::permissions(path(name), fs::perms::owner_all);
         return path(name);
     }
-    std::string dir;
-    fs::path saved_cwd;
 };
 
 std::string output_argument(const std::vector<std::string>& args) {

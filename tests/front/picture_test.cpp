@@ -1,17 +1,13 @@
-// Pictures: the check before sending, the glyph estimate, and the check held against the
-// plotter's own.
+// Pictures: the check before sending, which names the option at fault, and the glyph count it
+// limits.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
-#include <vector>
 
 #include "front/picture.h"
 #include "front/presets.h"
-#include "render/geometry.h"
 #include "render/sampling.h"
 
 namespace {
@@ -45,30 +41,30 @@ TEST(FrontPicture, CheckNamesTheOptionAndTheReason) {
         {"sampling outside 0..3", [](ParamSet& p) { p.sampling_mode = 4; }, false, "--sampling: 4"},
         {"inverted view", [](ParamSet& p) { std::swap(p.x_min, p.x_max); }, false, "--view: x_min (2) is not below x_max (-2)"},
         {"view of no height", [](ParamSet& p) { p.y_max = p.y_min; }, false, "--view: y_min (-2) is not below y_max (-2)"},
-        {"infinite edge", [inf](ParamSet& p) { p.x_max = inf; }, false, "--view: an edge is not a finite number"},
-        {"NaN edge", [nan](ParamSet& p) { p.y_min = nan; }, false, "--view: an edge"},
+        {"infinite edge", [inf](ParamSet& p) { p.x_max = inf; }, false, "--view: x_max is not a finite number"},
+        {"NaN edge", [nan](ParamSet& p) { p.y_min = nan; }, false, "--view: y_min is not a finite number"},
         {"view wider than a float", [](ParamSet& p) { p.x_min = -3e38f; p.x_max = 3e38f; }, false, "--view: the view is wider"},
         {"view that cannot be mapped", [](ParamSet& p) { p.x_min = p.y_min = 1e38f; p.x_max = p.y_max = 3e38f; }, false,
          "--view: the view cannot be mapped"},
-        {"zero step", [](ParamSet& p) { p.grid_step = 0; }, false, "--step: 0 is not a positive number"},
-        {"negative step", [](ParamSet& p) { p.grid_step = -0.2f; }, false, "--step: -0.2 is not"},
-        {"NaN step", [nan](ParamSet& p) { p.grid_step = nan; }, false, "--step: nan"},
+        {"zero step", [](ParamSet& p) { p.grid_step = 0; }, false, "--step: grid_step (0) is not a finite positive number"},
+        {"negative step", [](ParamSet& p) { p.grid_step = -0.2f; }, false, "--step: grid_step (-0.2) is not"},
+        {"NaN step", [nan](ParamSet& p) { p.grid_step = nan; }, false, "--step: grid_step (nan)"},
         {"negative dot radius", [](ParamSet& p) { p.dot_radius = -0.1f; }, false, "--dot-radius: -0.1"},
         {"zero dot radius is fine", [](ParamSet& p) { p.dot_radius = 0; }, false, ""},
-        {"height 0", [](ParamSet& p) { p.window_height = 0; }, false, "--height: 0 is outside 1..32767"},
-        {"height beyond X11", [](ParamSet& p) { p.window_height = 32768; }, false, "--height: 32768"},
+        {"height 0", [](ParamSet& p) { p.window_height = 0; }, false, "--height: window_height (0) is outside 1..32767"},
+        {"height beyond X11", [](ParamSet& p) { p.window_height = 32768; }, false, "--height: window_height (32768)"},
         {"window under 1 pixel wide", [](ParamSet& p) { p.x_max = p.x_min + 0.001f; p.window_height = 100; }, false,
          "--height: the window would be less than 1 pixel wide"},
         {"window wider than X11", [](ParamSet& p) { p.x_min = -1000; p.x_max = 1000; p.window_height = 100; }, false,
          "--height: the window would be 50000 pixels wide"},
         {"window right edge beyond 32 bits", [](ParamSet& p) { p.screen_left = 2147483647; p.screen_width = 1000; }, false,
-         "--screen-left: 2147483647 plus --screen-width 1000"},
+         "--screen-left: screen_left (2147483647) + screen_width (1000) does not fit"},
         {"negative window position is fine", [](ParamSet& p) { p.screen_left = -3000; p.window_top = -50; }, false, ""},
         {"flow step vanishes",
          [](ParamSet& p) { p.sampling_mode = 0; p.grid_step = std::numeric_limits<float>::denorm_min(); }, false,
-         "--step: 1.4013e-45 is too small: the flow-line step would be 0"},
+         "--step: grid_step (1.4013e-45) is too small: the flow step would be 0"},
         {"flow line beyond 2^31 steps", [](ParamSet& p) { p.sampling_mode = 0; p.grid_step = 1e-8f; }, false,
-         "--step: 1e-08 is too small for the view"},
+         "--step: grid_step (1e-08) is too small for the view"},
         {"dense grid refused", [](ParamSet& p) { p.grid_step = 0.005f; }, false,
          "--step: grid sampling would draw 644,809 glyphs"},
         {"dense grid forced", [](ParamSet& p) { p.grid_step = 0.005f; }, true, ""},
@@ -77,14 +73,14 @@ TEST(FrontPicture, CheckNamesTheOptionAndTheReason) {
         {"dense random refused", [](ParamSet& p) { p.sampling_mode = 3; p.grid_step = 0.005f; }, false,
          "--step: random sampling would draw 1,280,000 glyphs"},
         {"grid beyond 2^31 points even forced", [](ParamSet& p) { p.grid_step = 5e-5f; }, true,
-         "--step: 5e-05 is too small: the grid would need more than 2^31 points"},
+         "--step: the grid would need 6400480009 points or more, beyond 32 bits"},
         {"rings beyond 2^31 points even forced", [](ParamSet& p) { p.sampling_mode = 2; p.grid_step = 1e-4f; }, true,
-         "--step: 0.0001 is too small: the rings"},
+         "--step: the rings would need 2560250718 points"},
         // One ring, but 2 pi times its radius leaves the 32-bit reals: no count of glyphs to tell.
         {"ring step too large to count", [](ParamSet& p) { p.sampling_mode = 2; p.grid_step = 1e38f; }, false,
-         "--step: 1e+38 is too large for rings: the point count of the last ring does not fit in 32 bits"},
+         "--step: the rings would need inf points or more, beyond 32 bits"},
         {"ring step too large to count even forced", [](ParamSet& p) { p.sampling_mode = 2; p.grid_step = 3e38f; },
-         true, "--step: 3e+38 is too large for rings"},
+         true, "--step: the rings would need"},
         {"grid of a huge step is one sample", [](ParamSet& p) { p.grid_step = 3e38f; }, false, ""},
         {"corners beyond the 32-bit reals for rings",
          [](ParamSet& p) {
@@ -109,7 +105,8 @@ TEST(FrontPicture, CheckNamesTheOptionAndTheReason) {
     }
 }
 
-TEST(FrontPicture, GlyphEstimateCountsWhatTheSamplerVisits) {
+// The count the glyph guard and describe_picture use: what the sampler visits.
+TEST(FrontPicture, GlyphCountIsWhatTheSamplerVisits) {
     const struct {
         const char* id;
         int32_t mode;
@@ -135,47 +132,8 @@ TEST(FrontPicture, GlyphEstimateCountsWhatTheSamplerVisits) {
         p.y_min = row.y_min;
         p.y_max = row.y_max;
         p.grid_step = row.step;
-        EXPECT_EQ(glyph_estimate(p), row.count);
+        EXPECT_EQ(sample_count(p), row.count);
     }
-}
-
-// The plotter drops a file it cannot draw and keeps its old picture, and the handshake cannot
-// tell that from a drawing; so whatever the front-end accepts (with --force) the plotter must
-// accept too, and the front-end must not refuse what the plotter would draw. Walks a sweep of
-// views, steps, heights and samplings around every limit and compares the two answers.
-TEST(FrontPicture, CheckAgreesWithThePlotterOnEveryLimit) {
-    const float views[][4] = {
-        {-2, 2, -2, 2},        {0.3f, 2, 0.3f, 2},     {-1e-6f, 1e-6f, -1e-6f, 1e-6f}, {1, 1.0000001f, 0, 1},
-        {-1e6f, 1e6f, -1, 1},  {-1e30f, 1e30f, -1e30f, 1e30f}, {1e38f, 3e38f, 0, 1},   {-3e38f, 3e38f, -1, 1},
-        {2, -2, -2, 2},        {0, 0, 0, 1},           {-1e4f, 1e4f, -1e4f, 1e4f},    {5e8f, 5e8f + 64, 0, 64},
-        {1e20f, 2e20f, 1e20f, 2e20f},
-    };
-    // 1.09e-4 puts the rings of the first view just past the plotter's 2^31-point bound; with
-    // 1e38 and 3e38 the last ring's radius times 2 pi leaves the 32-bit reals.
-    const float steps[] = {1e-44f, 1e-12f, 1e-7f, 1e-5f, 1.09e-4f, 1e-3f, 0.01f, 0.2f,
-                           3,      1e6f,   1e30f, 1e38f, 3e38f,    0,     -1};
-    const int32_t heights[] = {1, 100, 600, 32767, 40000};
-    for (const auto& v : views)
-        for (float step : steps)
-            for (int32_t height : heights)
-                for (int32_t mode = 0; mode <= 3; ++mode) {
-                    ParamSet p = plain();
-                    p.x_min = v[0];
-                    p.x_max = v[1];
-                    p.y_min = v[2];
-                    p.y_max = v[3];
-                    p.grid_step = step;
-                    p.window_height = height;
-                    p.sampling_mode = mode;
-                    PlotGeometry g{};
-                    std::string plotter = derive_geometry(p, g).why;
-                    if (plotter.empty()) plotter = sampling_problem(p).why;
-                    const std::string ours = check_picture(p, true);
-                    EXPECT_EQ(ours.empty(), plotter.empty())
-                        << "view " << v[0] << ".." << v[1] << " x " << v[2] << ".." << v[3] << ", step " << step
-                        << ", height " << height << ", sampling " << mode << "\n  front-end: " << ours
-                        << "\n  plotter:   " << plotter;
-                }
 }
 
 }  // namespace
