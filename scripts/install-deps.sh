@@ -9,6 +9,7 @@ packages=(
   libfltk1.3-dev fonts-dejavu-core
   libgtest-dev libbenchmark-dev libcli11-dev
   xvfb ghostscript
+  dpkg-dev file man-db desktop-file-utils libglib2.0-bin
   imagemagick
 )
 
