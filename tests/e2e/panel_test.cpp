@@ -273,7 +273,9 @@ TEST(Panel, QuittingStopsThePlotterThePanelStartedAndLeavesOneItFound) {
     ctrl_key(XK_q);
     ASSERT_TRUE(wait_exit(p.process));
     EXPECT_EQ(p.process.exit_status, 0);
-    EXPECT_EQ(how_plotter_ended(p.process.dir), "exit 0") << "the panel stopped the plotter it started";
+    // The watcher records the end a moment after the plotter is gone.
+    EXPECT_TRUE(wait_until([&] { return how_plotter_ended(p.process.dir) == "exit 0"; }))
+        << "the panel stopped the plotter it started: " << how_plotter_ended(p.process.dir);
     EXPECT_TRUE(read_eps(file_in(p.process, "zquiver.eps")).complete);
 
     // A plotter zquiver-ctl started, which a second panel finds running.
