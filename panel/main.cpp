@@ -299,7 +299,8 @@ int main(int argc, char** argv) {
     Fl::scheme("gtk+");
     build_panel(on_action, app.session.dir);
     show_picture(remembered);
-    show_explain({"The zeros, poles and residues of f, and the loop integrals they predict, are listed here."});
+    show_explain({"The zeros, poles and residues of f in the view, and the loop",
+                  "integrals they predict, have their place here."});
     int sx = 0, sy = 0, sw = 0, sh = 0;
     Fl::screen_xywh(sx, sy, sw, sh, 0);
     const Placement at = panel_placement(remembered, layout::width, layout::height, sw, sh);
