@@ -404,4 +404,3 @@ std::string parse_command_line(int argc, const char* const* argv, Invocation& ou
     if (!why.empty()) return why;
     return read_arguments(arguments, out);
 }
-
