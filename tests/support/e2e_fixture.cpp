@@ -89,6 +89,7 @@ struct XServer {
     int last_error = 0;
     int windows_created = 0;  // CreateNotify events seen on the root window
     bool tried = false;
+    std::string screen = "1920x1200x24";  // Xvfb's -screen 0
 };
 
 XServer server;
@@ -135,7 +136,7 @@ void start_x_server() {
         redirect(0, "/dev/null", O_RDONLY);
         redirect(1, "/dev/null", O_WRONLY);
         redirect(2, "/dev/null", O_WRONLY);
-        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1920x1200x24", "-nolisten", "tcp", "-noreset",
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", server.screen.c_str(), "-nolisten", "tcp", "-noreset",
                static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -286,6 +287,14 @@ const std::string& display_name() {
 Display* x_display() {
     display_name();
     return server.display;
+}
+
+void use_screen_size(int width, int height) {
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    if (screen == server.screen) return;
+    if (server.tried) stop_x_server();
+    server = XServer{};
+    server.screen = screen;
 }
 
 int take_x_error() {

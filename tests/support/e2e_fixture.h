@@ -37,8 +37,13 @@ bool wait_until(const std::function<bool()>& condition, double timeout_s = defau
 // ---------------------------------------------------------------------------------------------
 // The private X server
 
-// ":N" of this test program's Xvfb (1920x1200x24, started on first call).
+// ":N" of this test program's Xvfb (1920x1200x24 unless use_screen_size said otherwise,
+// started on first call).
 const std::string& display_name();
+
+// The size of the screen of the Xvfb started next; a server already running with another size
+// is stopped, and the next use of the display starts one of this size.
+void use_screen_size(int width, int height);
 
 // This test program's own connection to that server; X errors on it are recorded, not fatal.
 Display* x_display();
