@@ -147,7 +147,7 @@ int run_plot(const Invocation& inv, const std::string& dir, bool start) {
 
 int run_export(const Invocation& inv, const std::string& dir) {
     ExportRequest request;
-    request.eps_path = path_in(dir, eps_name);
+    request.eps_path = path_in(dir, eps_file_name);
     request.output = inv.output;
     request.dpi = inv.dpi;
     const std::string failure = export_picture(request);

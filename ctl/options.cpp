@@ -300,7 +300,8 @@ std::string read_arguments(const std::vector<std::string>& arguments, Invocation
 // against the command and applied), the arguments. Stops at the first fault, or at --help,
 // which wins over whatever follows.
 std::string read_line(const Parser& parser, Invocation& out, std::vector<std::string>& arguments) {
-    // CLI11 takes a word like "-2" or "-!" for a word, not an option; before "--" it is not one.
+    // CLI11 puts a word like "-2" or "-!" among the words rather than the options it does not
+    // know; before "--" it is an unknown option all the same.
     const std::vector<std::string> kept = parser.app.remaining();
     const bool options_ended = std::find(kept.begin(), kept.end(), "--") != kept.end();
     std::map<const CLI::Option*, std::size_t> seen;  // how many results of each are read

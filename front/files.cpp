@@ -115,15 +115,8 @@ std::string write_atomically(const std::string& path, const std::string& text) {
     return failure;
 }
 
-FileStamp stamp_of(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return {};
-    return {true, st.st_dev, st.st_ino};
-}
-
-bool consumed(const std::string& path, const FileStamp& written) {
-    const FileStamp now = stamp_of(path);
-    return !now.exists || now.device != written.device || now.inode != written.inode;
+bool consumed(const std::string& path, const FileIdentity& written) {
+    return !same_file(identity_of(path), written);
 }
 
 bool wait_for(int32_t timeout_ms, const std::function<bool()>& done) {

@@ -11,8 +11,8 @@
 #include <functional>
 #include <string>
 
-constexpr const char* params_name = "zquiver-params.tmp";  // the plotter's input
-constexpr const char* eps_name = "zquiver.eps";            // the plotter's picture
+#include "run/files.h"  // params_file_name, eps_file_name, FileIdentity: declared once for the plotter and us
+
 constexpr const char* log_name = "zquiver.log";            // the plotter's standard error, when a front-end started it
 
 constexpr int wait_poll_ms = 10;  // how often the waits look again, milliseconds
@@ -41,16 +41,8 @@ OpenedFile open_regular(const std::string& path, int flags, mode_t mode);
 // The whole of a small regular file, at most `limit` bytes of it. False when it cannot be opened.
 bool read_small_file(const std::string& path, std::size_t limit, std::string& text);
 
-// Which file a name refers to, so that a file replaced under the same name is told apart.
-struct FileStamp {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-};
-FileStamp stamp_of(const std::string& path);
-
-// True once the file `written` was stamped from is gone from `path` (deleted or replaced).
-bool consumed(const std::string& path, const FileStamp& written);
+// True once the file `written` identified is gone from `path`: deleted, or replaced by another.
+bool consumed(const std::string& path, const FileIdentity& written);
 
 // Polls `done` every wait_poll_ms until it returns true (then true) or `timeout_ms` has passed
 // (then false). `done` is called at least once.

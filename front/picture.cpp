@@ -7,17 +7,18 @@
 // sampling too dense to watch being drawn.
 #include "front/picture.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include "front/names.h"
 #include "front/numbers.h"
 #include "front/presets.h"
 #include "render/geometry.h"
+#include "render/rules.h"
 #include "render/sampling.h"
 
 namespace {

@@ -100,7 +100,7 @@ void close_inherited_files() {
     // The picture as the plotter left it: export then tells it from a file changed afterwards.
     struct stat eps;
     record.eps_known = true;
-    if (lstat(eps_name, &eps) == 0 && S_ISREG(eps.st_mode)) record.eps = identity_of(eps);
+    if (lstat(eps_file_name, &eps) == 0 && S_ISREG(eps.st_mode)) record.eps = identity_of(eps);
     write_atomically(run_record_name, format_run_record(record));
     log_line("the plotter (pid " + std::to_string(pid) + ") ended: " + how_it_ended(record));
     _exit(0);
@@ -393,11 +393,11 @@ std::string last_run_hint(const std::string& dir) {
            ")";
 }
 
-// Deletes the file written with `stamp` unless a plotter has taken it: left there, a picture or
+// Deletes the file `written` identifies unless a plotter has taken it: left there, a picture or
 // a stop request would be acted on by the next plotter started in the directory, long after
 // the command that wrote it failed.
-void take_back(const std::string& path, const FileStamp& stamp) {
-    if (!consumed(path, stamp)) unlink(path.c_str());
+void take_back(const std::string& path, const FileIdentity& written) {
+    if (!consumed(path, written)) unlink(path.c_str());
 }
 
 }  // namespace
@@ -416,18 +416,18 @@ Handover send_picture(const std::string& dir, const ParamSet& picture, const std
         return out;
     }
 
-    const std::string params_path = path_in(dir, params_name);
-    const std::string eps_path = path_in(dir, eps_name);
+    const std::string params_path = path_in(dir, params_file_name);
+    const std::string eps_path = path_in(dir, eps_file_name);
     const FileIdentity eps_before = eps_identity(eps_path);
     const off_t log_from = log_end(dir);
     out.failure = write_atomically(params_path, format_params(picture));
     if (!out.failure.empty()) return out;
-    const FileStamp stamp = stamp_of(params_path);
+    const FileIdentity written = identity_of(params_path);
 
     if (launching) {
         out.failure = launch_plotter(dir, plotter);
         if (!out.failure.empty()) {
-            take_back(params_path, stamp);
+            take_back(params_path, written);
             return out;
         }
     } else if (!plotter.empty()) {
@@ -447,11 +447,11 @@ Handover send_picture(const std::string& dir, const ParamSet& picture, const std
     };
     const auto how = [&] { return ours ? " with " + how_it_ended(record) : std::string(); };
 
-    const bool read = wait_for(timeout_ms, [&] { return consumed(params_path, stamp) || ended(); }) &&
-                      consumed(params_path, stamp);
+    const bool read = wait_for(timeout_ms, [&] { return consumed(params_path, written) || ended(); }) &&
+                      consumed(params_path, written);
     if (!read) {
         if (ended()) {
-            take_back(params_path, stamp);
+            take_back(params_path, written);
             out.failure = "the plotter ended" + how() + " before it read the picture" + said(dir, log_from) + "; see " +
                           path_in(dir, log_name);
         } else if ((running = find_plotter(dir)) != 0) {
@@ -459,7 +459,7 @@ Handover send_picture(const std::string& dir, const ParamSet& picture, const std
                           seconds_text(timeout_ms) + "; it may still be drawing, and will read " + params_path +
                           " when it is done";
         } else {
-            take_back(params_path, stamp);
+            take_back(params_path, written);
             out.no_plotter = true;
             out.failure = "no plotter is running in " + dir + ": the plotter went away before it read the picture" +
                           last_run_hint(dir);
@@ -511,8 +511,8 @@ Handover stop_plotter(const std::string& dir, int32_t timeout_ms) {
         out.failure = "no plotter is running in " + dir + last_run_hint(dir);
         return out;
     }
-    const std::string params_path = path_in(dir, params_name);
-    const std::string eps_path = path_in(dir, eps_name);
+    const std::string params_path = path_in(dir, params_file_name);
+    const std::string eps_path = path_in(dir, eps_file_name);
     const FileIdentity eps_before = eps_identity(eps_path);
     const off_t log_from = log_end(dir);
     const pid_t recorded = read_run_record(dir).pid;
@@ -543,15 +543,15 @@ Handover stop_plotter(const std::string& dir, int32_t timeout_ms) {
     while (!plotters.empty()) {
         out.failure = write_atomically(params_path, "0\n");
         if (!out.failure.empty()) return out;
-        const FileStamp stamp = stamp_of(params_path);
-        if (!wait_for(timeout_ms, [&] { return consumed(params_path, stamp); })) {
+        const FileIdentity written = identity_of(params_path);
+        if (!wait_for(timeout_ms, [&] { return consumed(params_path, written); })) {
             drop_ended();
             if (!plotters.empty()) {
                 out.failure = "the plotter (pid " + pids(plotters) + ") has not read the stop request within " +
                               seconds_text(timeout_ms) + "; it may still be drawing, and will stop when it reads it";
                 return out;
             }
-            take_back(params_path, stamp);  // they ended meanwhile, without it
+            take_back(params_path, written);  // they ended meanwhile, without it
             break;
         }
         const bool one_ended = wait_for(timeout_ms, [&] {

@@ -163,6 +163,8 @@ TEST(CtlOptions, UsageErrorsNameTheCulprit) {
         {"unknown command", {"draw"}, "unknown command 'draw'"},
         {"unknown long option", {"plot", "--colour=red"}, "unknown option '--colour'"},
         {"unknown short option", {"plot", "-x"}, "unknown option '-x'"},
+        {"a number where an option stands", {"plot", "-2"}, "unknown option '-2'"},
+        {"after -- even an option's name is an argument", {"plot", "--", "--view"}, "unexpected argument '--view'"},
         {"option of another command", {"plot", "--dpi", "90"}, "--dpi does not apply to 'plot'"},
         {"picture option for stop", {"stop", "--view", "0,1,0,1"}, "--view does not apply to 'stop'"},
         {"picture option before the command", {"--view", "0,1,0,1", "plot"}, "belongs after a command"},

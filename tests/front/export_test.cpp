@@ -16,6 +16,7 @@
 #include "front/files.h"
 #include "front/plotter.h"
 #include "run/exit_status.h"
+#include "tests/front/dir_fixture.h"
 
 namespace {
 
@@ -31,39 +32,17 @@ const std::string whole_eps = eps_head + eps_body + eps_end;
 const std::string png_bytes = "\\211PNG\\r\\n\\032\\n\\0\\0\\0\\rIHDR\\0\\0\\0\\024\\0\\0\\0\\012";
 const std::string pdf_bytes = "%%PDF-1.7\\n1 0 obj\\n%%%%EOF\\n";
 
-// A fresh directory per test, made the current directory (so that relative names land in it),
-// removed afterwards.
-class FrontExport : public ::testing::Test {
+// The directory fixture holding a whole picture, with a look at permissions and a stand-in for
+// ghostscript.
+class FrontExport : public DirFixture {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zquiver-ctl-export-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = fs::canonical(pattern).string();
-        saved_cwd = fs::current_path();
-        fs::current_path(dir);
+        DirFixture::SetUp();
         write("zquiver.eps", whole_eps);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::current_path(saved_cwd, ignored);
-        fs::remove_all(dir, ignored);
-    }
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(path(name), std::ios::binary) << text;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
     }
     mode_t mode(const std::string& name) const {
         struct stat st {};
         return stat(path(name).c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-    }
-    std::set<std::string> names() const {
-        std::set<std::string> out;
-        for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
-        return out;
     }
     // A stand-in for gs: writes `text` to the file -sOutputFile names, then runs `end`.
     std::string stand_in(const std::string& name, const std::string& text, const std::string& end) const {
@@ -72,8 +51,6 @@ protected:
         fs::permissions(path(name), fs::perms::owner_all);
         return path(name);
     }
-    std::string dir;
-    fs::path saved_cwd;
 };
 
 std::string output_argument(const std::vector<std::string>& args) {

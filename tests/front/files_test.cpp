@@ -19,63 +19,40 @@
 #include "front/presets.h"
 #include "front/state.h"
 #include "run/exit_status.h"
+#include "tests/front/dir_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh directory per test, removed afterwards; the code under test takes it by path.
-class FrontFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zquiver-ctl-unit-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = fs::canonical(pattern).string();
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-    std::string path(const char* name) const { return path_in(dir, name); }
-    void write(const char* name, const std::string& text) const { std::ofstream(path(name), std::ios::binary) << text; }
-    std::string read(const char* name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::set<std::string> names() const {
-        std::set<std::string> out;
-        for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
-        return out;
-    }
-    std::string dir;
-};
+using FrontFiles = DirFixture;
 
 TEST_F(FrontFiles, AtomicWriteReplacesTheFileAndLeavesNothingElse) {
-    ASSERT_EQ(write_atomically(path(params_name), "first\n"), "");
-    ASSERT_EQ(write_atomically(path(params_name), "second\n"), "");
-    EXPECT_EQ(read(params_name), "second\n");
-    EXPECT_EQ(names(), std::set<std::string>{params_name}) << "no temporary file is left behind";
+    ASSERT_EQ(write_atomically(path(params_file_name), "first\n"), "");
+    ASSERT_EQ(write_atomically(path(params_file_name), "second\n"), "");
+    EXPECT_EQ(read(params_file_name), "second\n");
+    EXPECT_EQ(names(), std::set<std::string>{params_file_name}) << "no temporary file is left behind";
 
-    const std::string missing = dir + "/no-such-dir/" + params_name;
+    const std::string missing = dir + "/no-such-dir/" + params_file_name;
     const std::string why = write_atomically(missing, "x\n");
     EXPECT_NE(why.find("cannot create a file next to " + missing), std::string::npos) << why;
-    EXPECT_EQ(names(), std::set<std::string>{params_name});
+    EXPECT_EQ(names(), std::set<std::string>{params_file_name});
 }
 
 TEST_F(FrontFiles, ConsumedWhenTheWrittenFileIsGoneOrReplaced) {
-    ASSERT_EQ(write_atomically(path(params_name), "1\n"), "");
-    const FileStamp written = stamp_of(path(params_name));
+    ASSERT_EQ(write_atomically(path(params_file_name), "1\n"), "");
+    const FileIdentity written = identity_of(path(params_file_name));
     ASSERT_TRUE(written.exists);
-    EXPECT_FALSE(consumed(path(params_name), written));
-    EXPECT_FALSE(wait_for(30, [&] { return consumed(path(params_name), written); }));
+    EXPECT_FALSE(consumed(path(params_file_name), written));
+    EXPECT_FALSE(wait_for(30, [&] { return consumed(path(params_file_name), written); }));
 
     // Another front-end's file under the same name is not ours: ours was taken.
-    ASSERT_EQ(write_atomically(path(params_name), "1\n"), "");
-    EXPECT_TRUE(consumed(path(params_name), written));
+    ASSERT_EQ(write_atomically(path(params_file_name), "1\n"), "");
+    EXPECT_TRUE(consumed(path(params_file_name), written));
 
-    const FileStamp second = stamp_of(path(params_name));
-    ASSERT_EQ(unlink(path(params_name).c_str()), 0);
-    EXPECT_TRUE(wait_for(0, [&] { return consumed(path(params_name), second); })) << "looks once even with no time";
+    const FileIdentity second = identity_of(path(params_file_name));
+    ASSERT_EQ(unlink(path(params_file_name).c_str()), 0);
+    EXPECT_TRUE(wait_for(0, [&] { return consumed(path(params_file_name), second); })) << "looks once even with no time";
 }
 
 TEST_F(FrontFiles, StateKeepsEveryBitAndIsIgnoredWhenDamaged) {
@@ -138,9 +115,9 @@ TEST_F(FrontFiles, RunRecordRoundTripAndDamage) {
     EXPECT_EQ(how_it_ended(read_run_record(dir)).rfind("killed by signal 9", 0), 0u);
 
     // The picture as the plotter left it, or none.
-    write(eps_name, "picture");
+    write(eps_file_name, "picture");
     r.eps_known = true;
-    r.eps = identity_of(path(eps_name));
+    r.eps = identity_of(path(eps_file_name));
     write(run_record_name, format_run_record(r));
     back = read_run_record(dir);
     EXPECT_TRUE(back.eps_known);
@@ -243,7 +220,7 @@ TEST_F(FrontFiles, DirectoryLockHasOneHolder) {
 }
 
 TEST_F(FrontFiles, EpsIsFinishedOnlyWithItsTrailer) {
-    EXPECT_EQ(eps_state(path(eps_name)), EpsState::missing);
+    EXPECT_EQ(eps_state(path(eps_file_name)), EpsState::missing);
     const struct {
         const char* id;
         std::string text;
@@ -258,8 +235,8 @@ TEST_F(FrontFiles, EpsIsFinishedOnlyWithItsTrailer) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.id);
-        write(eps_name, row.text);
-        EXPECT_EQ(eps_state(path(eps_name)), row.state);
+        write(eps_file_name, row.text);
+        EXPECT_EQ(eps_state(path(eps_file_name)), row.state);
     }
 }
 
@@ -272,7 +249,7 @@ TEST_F(FrontFiles, OnlyRegularFilesAreRead) {
     } kinds[] = {{"a FIFO", true}, {"a directory", false}};
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.id);
-        for (const char* name : {state_name, run_record_name, eps_name})
+        for (const char* name : {state_name, run_record_name, eps_file_name})
             ASSERT_EQ(kind.fifo ? mkfifo(path(name).c_str(), 0644) : mkdir(path(name).c_str(), 0755), 0) << name;
 
         ParamSet p{};
@@ -280,9 +257,9 @@ TEST_F(FrontFiles, OnlyRegularFilesAreRead) {
         EXPECT_EQ(load_state(dir, p, why), StateLoad::unreadable);
         EXPECT_EQ(why, path(state_name) + " is not a regular file");
         EXPECT_FALSE(read_run_record(dir).present);
-        EXPECT_EQ(eps_state(path(eps_name)), EpsState::not_a_file);
+        EXPECT_EQ(eps_state(path(eps_file_name)), EpsState::not_a_file);
 
-        for (const char* name : {state_name, run_record_name, eps_name}) fs::remove(path(name));
+        for (const char* name : {state_name, run_record_name, eps_file_name}) fs::remove(path(name));
     }
 }
 
