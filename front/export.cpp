@@ -147,6 +147,10 @@ std::string picture_problem(const std::string& path) {
             problem = tail_problem(read_at(file.fd, start, tail_size));
         }
         if (!problem.empty()) problem = path + " is not a whole EPS picture: " + problem;
+        else if (record.present && record.ended && record.eps_known && record.eps.exists && !record.eps_written &&
+                 same_file(record.eps, identity_of(st)))
+            problem = path + " holds an earlier picture: the plotter that ran last (pid " + std::to_string(record.pid) +
+                      ") did not write it";
         else if (record.present && record.ended && record.eps_known && !same_file(record.eps, identity_of(st)))
             problem = path + " is not the picture the plotter finished: it has been changed since (" +
                       (record.eps.exists ? std::to_string(static_cast<long long>(record.eps.size)) + " bytes then, "

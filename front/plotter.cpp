@@ -53,6 +53,14 @@ std::string resolved(const std::string& path) {
     return realpath(path.c_str(), full) != nullptr ? std::string(full) : path;
 }
 
+// The identity of the regular file `path` names, as the plotter opens it (through a link);
+// none for anything else.
+FileIdentity regular_identity(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    return identity_of(st);
+}
+
 // Writes one line to the log, with the local time; the watcher's only output.
 void log_line(const std::string& text) {
     char stamp[32] = "";
@@ -72,6 +80,7 @@ void close_inherited_files() {
 // The watcher: runs in the directory, in its own session, with its standard files already
 // redirected. Never returns.
 [[noreturn]] void watch_plotter(const std::string& plotter) {
+    const FileIdentity eps_before = regular_identity(eps_file_name);
     const pid_t pid = fork();
     if (pid < 0) {
         log_line(std::string("cannot start the plotter: ") + std::strerror(errno));
@@ -97,10 +106,11 @@ void close_inherited_files() {
     record.ended = true;
     if (WIFSIGNALED(status)) record.signal = WTERMSIG(status);
     else record.exit_status = WEXITSTATUS(status);
-    // The picture as the plotter left it: export then tells it from a file changed afterwards.
-    struct stat eps;
+    // The picture as the plotter left it, and whether it wrote it at all: export then tells it
+    // from a file changed afterwards, and from one an earlier plotter left.
     record.eps_known = true;
-    if (lstat(eps_file_name, &eps) == 0 && S_ISREG(eps.st_mode)) record.eps = identity_of(eps);
+    record.eps = regular_identity(eps_file_name);
+    record.eps_written = record.eps.exists && !same_file(eps_before, record.eps);
     write_atomically(run_record_name, format_run_record(record));
     log_line("the plotter (pid " + std::to_string(pid) + ") ended: " + how_it_ended(record));
     _exit(0);
@@ -135,11 +145,14 @@ RunRecord read_run_record(const std::string& dir) {
         std::string tag;
         unsigned long long device = 0, inode = 0;
         long long size = 0, seconds = 0, nanoseconds = 0;
+        std::string how;
         if (eps_line == "eps none") {
             r.eps_known = true;
-        } else if (words >> tag >> device >> inode >> size >> seconds >> nanoseconds && tag == "eps" && size >= 0 &&
-                   nanoseconds >= 0 && nanoseconds < 1000000000 && words.peek() == EOF) {
+        } else if (words >> tag >> how >> device >> inode >> size >> seconds >> nanoseconds && tag == "eps" &&
+                   (how == "written" || how == "earlier") && size >= 0 && nanoseconds >= 0 &&
+                   nanoseconds < 1000000000 && words.peek() == EOF) {
             r.eps_known = true;
+            r.eps_written = how == "written";
             r.eps.exists = true;
             r.eps.device = static_cast<dev_t>(device);
             r.eps.inode = static_cast<ino_t>(inode);
@@ -156,7 +169,8 @@ std::string format_run_record(const RunRecord& r) {
     if (r.ended) text += r.signal != 0 ? "signal " + std::to_string(r.signal) + "\n" : "exit " + std::to_string(r.exit_status) + "\n";
     if (r.ended && r.eps_known) {
         if (!r.eps.exists) return text + "eps none\n";
-        text += "eps " + std::to_string(static_cast<unsigned long long>(r.eps.device)) + " " +
+        text += std::string(r.eps_written ? "eps written " : "eps earlier ") +
+                std::to_string(static_cast<unsigned long long>(r.eps.device)) + " " +
                 std::to_string(static_cast<unsigned long long>(r.eps.inode)) + " " +
                 std::to_string(static_cast<long long>(r.eps.size)) + " " +
                 std::to_string(static_cast<long long>(r.eps.modified.tv_sec)) + " " +
@@ -367,13 +381,6 @@ std::string seconds_text(int32_t ms) {
     return text;
 }
 
-// The plotter's EPS file as it is now; only a regular file counts as one.
-FileIdentity eps_identity(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    return identity_of(st);
-}
-
 // Every picture the plotter takes renews its EPS file (it is opened anew, and so emptied), and
 // every stop completes it: a file not the same as before has been written.
 bool eps_renewed(const FileIdentity& before, const FileIdentity& now) { return now.exists && !same_file(before, now); }
@@ -395,7 +402,7 @@ std::string eps_unsaved(const std::string& path, const FileIdentity& before) {
         case EpsState::unfinished: return path + " has no trailer: it was not written to the end";
         case EpsState::finished: break;
     }
-    if (!eps_renewed(before, eps_identity(path))) return path + " was not written: it still holds an earlier picture";
+    if (!eps_renewed(before, regular_identity(path))) return path + " was not written: it still holds an earlier picture";
     return "";
 }
 
@@ -441,7 +448,7 @@ Handover send_picture(const std::string& dir, const ParamSet& picture, const std
 
     const std::string params_path = path_in(dir, params_file_name);
     const std::string eps_path = path_in(dir, eps_file_name);
-    const FileIdentity eps_before = eps_identity(eps_path);
+    const FileIdentity eps_before = regular_identity(eps_path);
     const off_t log_from = log_end(dir);
     out.failure = write_atomically(params_path, format_params(picture));
     if (!out.failure.empty()) return out;
@@ -497,7 +504,7 @@ Handover send_picture(const std::string& dir, const ParamSet& picture, const std
             if (!(refusal = refusal_in(message)).empty()) return true;
         return false;
     };
-    wait_for(timeout_ms, [&] { return eps_renewed(eps_before, eps_identity(eps_path)) || refused() || ended(); });
+    wait_for(timeout_ms, [&] { return eps_renewed(eps_before, regular_identity(eps_path)) || refused() || ended(); });
     // A plotter that dies right after reading (say, when it cannot reopen its window) flushes
     // the old EPS file as it exits, which looks like a renewal; its end is seen a moment later,
     // and so is a refusal logged as the old picture is drawn again.
@@ -512,7 +519,7 @@ Handover send_picture(const std::string& dir, const ParamSet& picture, const std
         out.failure = "the plotter refused the picture: " + refusal;
         return out;
     }
-    if (!eps_renewed(eps_before, eps_identity(eps_path))) {
+    if (!eps_renewed(eps_before, regular_identity(eps_path))) {
         const std::string unwritable = eps_unwritable(eps_path);
         out.failure = "the plotter read the picture but has not begun to draw it into " + eps_path + " within " +
                       seconds_text(timeout_ms) + (unwritable.empty() ? "" : ": " + unwritable) + said(dir, log_from);
@@ -536,9 +543,10 @@ Handover stop_plotter(const std::string& dir, int32_t timeout_ms) {
     }
     const std::string params_path = path_in(dir, params_file_name);
     const std::string eps_path = path_in(dir, eps_file_name);
-    const FileIdentity eps_before = eps_identity(eps_path);
+    const FileIdentity eps_before = regular_identity(eps_path);
     const off_t log_from = log_end(dir);
-    const pid_t recorded = read_run_record(dir).pid;
+    const RunRecord last = read_run_record(dir);
+    const pid_t recorded = last.present && !last.ended ? last.pid : 0;  // ours, when it runs
 
     // Ours has a watcher that records how it ended; any other we can only see go away.
     const auto has_ended = [&](pid_t pid) {

@@ -22,8 +22,9 @@ constexpr const char* run_record_name = ".zquiver-ctl.pid";  // pid of the plott
 //   line 1: the plotter's pid
 //   line 2: the path of the plotter's executable
 //   line 3, once it has ended: "exit N" or "signal N"
-//   line 4, once it has ended: "eps DEVICE INODE SIZE SECONDS NANOSECONDS", zquiver.eps as the
-//           plotter left it, or "eps none" when there was no regular file of that name
+//   line 4, once it has ended: "eps written|earlier DEVICE INODE SIZE SECONDS NANOSECONDS",
+//           zquiver.eps as the plotter left it, and whether it wrote it or left it as it was
+//           before it started; or "eps none" when there was no regular file of that name
 struct RunRecord {
     bool present = false;
     pid_t pid = 0;
@@ -31,8 +32,9 @@ struct RunRecord {
     bool ended = false;
     int exit_status = -1;  // when ended by exit: one of ExitStatus (run/exit_status.h), or 127: not run
     int signal = 0;        // when ended by a signal
-    bool eps_known = false;  // line 4 was read
-    FileIdentity eps;        // line 4; eps.exists false for "eps none"
+    bool eps_known = false;    // line 4 was read
+    FileIdentity eps;          // line 4; eps.exists false for "eps none"
+    bool eps_written = false;  // line 4: the plotter wrote the file (else it is an earlier one's)
 };
 RunRecord read_run_record(const std::string& dir);
 std::string format_run_record(const RunRecord& r);

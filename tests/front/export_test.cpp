@@ -225,7 +225,7 @@ TEST_F(FrontExport, OnlyAWholeFinishedPictureIsConverted) {
     // and it must have been able to write it.
     write("zquiver.eps", whole_eps);
     RunRecord record;
-    record.present = record.ended = record.eps_known = true;
+    record.present = record.ended = record.eps_known = record.eps_written = true;
     record.pid = 4242;
     record.exe = "/x/zquiver";
     record.exit_status = exit_stopped;
@@ -239,8 +239,15 @@ TEST_F(FrontExport, OnlyAWholeFinishedPictureIsConverted) {
               std::string::npos)
         << picture_problem(eps);
 
-    record.exit_status = exit_not_saved;
+    // Untouched since, but the plotter that ran last did not write it: an earlier picture.
     record.eps = identity_of(eps);
+    record.eps_written = false;
+    write(run_record_name, format_run_record(record));
+    EXPECT_EQ(picture_problem(eps), eps + " holds an earlier picture: the plotter that ran last (pid 4242) did not "
+                                          "write it");
+
+    record.eps_written = true;
+    record.exit_status = exit_not_saved;
     write(run_record_name, format_run_record(record));
     EXPECT_EQ(picture_problem(eps).rfind("the plotter could not write " + eps + " completely", 0), 0u)
         << picture_problem(eps);

@@ -114,21 +114,28 @@ TEST_F(FrontFiles, RunRecordRoundTripAndDamage) {
     write(run_record_name, format_run_record(r));
     EXPECT_EQ(how_it_ended(read_run_record(dir)).rfind("killed by signal 9", 0), 0u);
 
-    // The picture as the plotter left it, or none.
+    // The picture as the plotter left it, written by it or an earlier one's, or none.
     write(eps_file_name, "picture");
     r.eps_known = true;
     r.eps = identity_of(path(eps_file_name));
-    write(run_record_name, format_run_record(r));
-    back = read_run_record(dir);
-    EXPECT_TRUE(back.eps_known);
-    EXPECT_TRUE(same_file(back.eps, r.eps));
+    for (const bool written : {true, false}) {
+        r.eps_written = written;
+        write(run_record_name, format_run_record(r));
+        back = read_run_record(dir);
+        EXPECT_TRUE(back.eps_known);
+        EXPECT_TRUE(same_file(back.eps, r.eps));
+        EXPECT_EQ(back.eps_written, written);
+    }
     r.eps = FileIdentity{};
     write(run_record_name, format_run_record(r));
     back = read_run_record(dir);
     EXPECT_TRUE(back.eps_known);
     EXPECT_FALSE(back.eps.exists);
-    write(run_record_name, "12\n/x\nexit 0\neps 1 2 -3 4 5\n");
-    EXPECT_FALSE(read_run_record(dir).eps_known) << "a size below 0 is no file's";
+    for (const char* line : {"eps written 1 2 -3 4 5", "eps 1 2 3 4 5", "eps drawn 1 2 3 4 5", "eps written 1 2 3 4"}) {
+        SCOPED_TRACE(line);
+        write(run_record_name, "12\n/x\nexit 0\n" + std::string(line) + "\n");
+        EXPECT_FALSE(read_run_record(dir).eps_known);
+    }
 
     for (const char* text : {"", "abc\n/x\n", "0\n/x\n", "12\n"}) {
         SCOPED_TRACE(text);
@@ -288,6 +295,34 @@ TEST_F(FrontFiles, LogMustBeARegularFile) {
         EXPECT_EQ(read("victim"), "keep\n");
         EXPECT_EQ(names(), (std::set<std::string>{"victim", log_name})) << "nothing created, nothing started";
         fs::remove(log);
+    }
+}
+
+// The watcher records how the plotter ended and whether it wrote its picture or left the one
+// an earlier plotter had written. Two stand-ins play the plotter: one writes nothing, one a
+// picture.
+TEST_F(FrontFiles, WatcherRecordsTheEndAndThePicture) {
+    write(eps_file_name, "an earlier picture");
+    write("draws", "#!/bin/sh\nprintf new > zquiver.eps\nexit 4\n");
+    fs::permissions(path("draws"), fs::perms::owner_all);
+    const struct {
+        const char* id;
+        std::string plotter;
+        int status;
+        bool written;
+    } rows[] = {
+        {"writes nothing", "/bin/true", 0, false},
+        {"writes a picture", path("draws"), 4, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        ASSERT_EQ(launch_plotter(dir, row.plotter), "");
+        RunRecord r;
+        ASSERT_TRUE(wait_for(10000, [&] { return (r = read_run_record(dir)).ended && r.exe == fs::canonical(row.plotter).string(); }));
+        EXPECT_EQ(r.exit_status, row.status);
+        EXPECT_TRUE(r.eps_known);
+        EXPECT_TRUE(same_file(r.eps, identity_of(path(eps_file_name))));
+        EXPECT_EQ(r.eps_written, row.written);
     }
 }
 
