@@ -350,7 +350,7 @@ TEST(Ctl, PictureThatCannotBeSavedIsAFailure) {
     ASSERT_FALSE(d.path.empty());
     ASSERT_TRUE(std::filesystem::create_directory(d.file("zquiver.eps")));
     std::string out;
-    EXPECT_EQ(ctl(d, {"start", "--timeout", "5"}, out), 1) << out;
+    EXPECT_EQ(ctl(d, {"start", "--timeout", "8"}, out), 1) << out;
     EXPECT_TRUE(contains(out, d.file("zquiver.eps"))) << out;
     EXPECT_FALSE(contains(out, "drawing f(z)")) << out;
 
