@@ -36,5 +36,10 @@ constexpr int32_t max_window_side = 32767;
 // conversion to an integer is checked before it is made.
 std::string derive_geometry(const ParamSet& p, PlotGeometry& g);
 
+// Empty when the window of `g` shows at least one pixel on a screen of this size (pixels);
+// otherwise one line saying where it would lie. A window wholly off the screen could never be
+// seen, and X never exposes it, so it is refused like any other unusable set.
+std::string visibility_problem(const PlotGeometry& g, int32_t screen_width, int32_t screen_height);
+
 // `geometry` from the parameters in force, which read_params has checked.
 void compute_geometry();

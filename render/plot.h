@@ -5,10 +5,10 @@
 
 #include "run/param_file.h"
 
-// Axes, field, flush.
-void draw_plot();
+// Axes, field, flush. False when a request from outside (run/requests.h) cut the field short.
+bool draw_plot();
 void draw_axes();
-void draw_field();
+bool draw_field();
 
 // Empty when every loop bound and point count of the sampling `p` asks for fits in 32 bits;
 // otherwise one line naming the cause. Assumes derive_geometry accepted `p`.

@@ -12,10 +12,17 @@
 //                              every 10 ms and returns an action code; carry_out runs it:
 //                              0 re-read and redraw, 1 the vector at the pointer, the others
 //                              the tools in tools/.
+// Endings (run/ending.cpp):    a stop file, the window's close button, a stop signal, an
+//                              unreadable file, an X error or a lost X server; each completes
+//                              zquiver.eps and exits with its own status (run/exit_status.h).
+#include "render/x_server.h"
+#include "run/ending.h"
 #include "run/monitor.h"
 #include "run/program.h"
 
 int main() {
+    prepare_endings();
+    install_x_handlers();
     start_up();
     for (;;) carry_out(monitor_events());
 }

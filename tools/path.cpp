@@ -19,6 +19,7 @@
 #include "render/glyphs.h"
 #include "render/styles.h"
 #include "run/params.h"
+#include "run/requests.h"
 #include "tools/tools.h"
 
 float path_integral_value = 0.0f;
@@ -89,6 +90,7 @@ void path_integral() {
     g2_move(plot_vd, start.x, start.y);
 
     while (pointer.buttons == path_mask || pointer.buttons == path_shift_mask) {
+        if (work_interrupted()) return;  // the main loop serves the request; no label then
         query_pointer();
         const float dx = pointer.x - last.x, dy = pointer.y - last.y;
         // A distance that is not a number takes no vertex; so does a position beyond the

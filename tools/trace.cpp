@@ -15,6 +15,7 @@
 #include "render/glyphs.h"
 #include "render/styles.h"
 #include "run/params.h"
+#include "run/requests.h"
 #include "tools/tools.h"
 
 namespace {
@@ -39,6 +40,6 @@ void trace_pointer() {
         g2_flush(plot_vd);
         sleep_us(pointer.buttons == trace_fast_mask ? trace_fast_interval_us : trace_slow_interval_us);
         query_pointer();
-        if (!tracing(pointer.buttons)) return;
+        if (!tracing(pointer.buttons) || work_interrupted()) return;
     }
 }

@@ -104,3 +104,49 @@ TEST(GeometryTest, UnusableParameterSetsAreNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VisibilityTest, AWindowShowingOnePixelIsEnough) {
+    // A 500 x 400 window on a 1920 x 1200 screen.
+    struct Row {
+        const char* id;
+        int32_t x, y;
+        bool seen;
+    };
+    const Row rows[] = {
+        {"inside", 100, 100, true},
+        {"far above and to the left", -5000, -5000, false},
+        {"its last column on the screen's first", -499, 0, true},
+        {"just left of the screen", -500, 0, false},
+        {"its first column on the screen's last", 1919, 0, true},
+        {"just right of the screen", 1920, 0, false},
+        {"its last row on the screen's first", 0, -399, true},
+        {"just above the screen", 0, -400, false},
+        {"its first row on the screen's last", 0, 1199, true},
+        {"just below the screen", 0, 1200, false},
+        {"beyond 16 bits, where X would wrap the position back onto the screen", 65536 + 100, 0, false},
+        {"at the ends of 32 bits", INT32_MIN, INT32_MAX, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        PlotGeometry g{};
+        g.window_width = 500;
+        g.window_height = 400;
+        g.window_x = row.x;
+        g.window_y = row.y;
+        const std::string why = visibility_problem(g, 1920, 1200);
+        if (row.seen) {
+            EXPECT_EQ(why, "");
+        } else {
+            EXPECT_NE(why.find("wholly off the 1920 x 1200 screen"), std::string::npos) << why;
+        }
+    }
+    PlotGeometry larger{};
+    larger.window_width = 4000;
+    larger.window_height = 4000;
+    larger.window_x = larger.window_y = -1000;
+    EXPECT_EQ(visibility_problem(larger, 1920, 1200), "") << "a window larger than the screen around it";
+}
+
+}  // namespace
