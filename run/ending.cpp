@@ -62,6 +62,9 @@ void prepare_endings() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;  // reads and writes go on; the sleeps return early by themselves
     for (int number : {SIGHUP, SIGINT, SIGTERM}) sigaction(number, &action, nullptr);
+    // A write to a cut X connection then fails and reaches Xlib's handler of a lost
+    // connection, instead of killing the process before the EPS file is completed.
+    signal(SIGPIPE, SIG_IGN);
     std::atexit(after_unplanned_exit);
 }
 

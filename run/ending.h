@@ -6,7 +6,7 @@
 #include "run/exit_status.h"
 
 // Installs the handler of the stop signals (SIGHUP, SIGINT, SIGTERM), which only records the
-// signal, and a last resort for exits made inside the libraries (g2 ends the process when it
+// signal, ignores SIGPIPE, and installs a last resort for exits made inside the libraries (g2 ends the process when it
 // cannot reach the X server or allocate memory). Called once, by main.
 void prepare_endings();
 
