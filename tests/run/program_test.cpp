@@ -250,7 +250,7 @@ TEST_F(ProgramTest, FileArrivingDuringADrawingCutsItShort) {
         reset_requests();  // the first look at the file comes with the first glyph
         reread();
         EXPECT_EQ(glyphs_drawn(), 1);
-        EXPECT_NE(params_handle, nullptr) << "the arriving file is open for the monitor";
+        ASSERT_NE(params_handle, nullptr) << "the arriving file is open for the monitor";
         EXPECT_EQ(monitor_events(), action_params);
 
         // Whether the file is usable or not, the picture ends up drawn whole.
