@@ -9,11 +9,8 @@
 
 #include "render/x_server.h"
 #include "run/ending.h"
-
-int plot_vd = 0;
-int x11_dev = 0;
-int eps_dev = 0;
-bool devices_open = false;
+#include "run/files.h"
+#include "run/state.h"
 
 namespace {
 
@@ -34,7 +31,7 @@ int open_window(const PlotGeometry& g, std::string& why) {
     void* probe = probe_x_server();
     if (probe == nullptr) end_program(exit_x_lost, "cannot connect to the X server");
     const ScreenSize screen = screen_size(probe);
-    why = visibility_problem(g, screen.width, screen.height);
+    why = visibility_problem(g, screen.width, screen.height).why;
     if (!why.empty()) {
         release_x_probe(probe);
         return -1;

@@ -6,13 +6,7 @@
 
 #include "render/geometry.h"
 
-extern int plot_vd;   // g2 virtual device; opened once by open_devices
-extern int x11_dev;   // the window "COMPLEX PLANE"; written by open_devices and replace_window
-extern int eps_dev;   // the file "zquiver.eps"; written by open_eps
-extern bool devices_open;  // true between a successful open_devices and close_devices
-
 constexpr const char* window_name = "COMPLEX PLANE";
-constexpr const char* eps_file_name = "zquiver.eps";
 
 // plot_vd (once), then the window, then the EPS file, all from the current geometry. Returns
 // an empty string, or one line saying why the window cannot be made; then no device is

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "render/rules.h"
 #include "run/param_file.h"
 
 struct PlotGeometry {
@@ -26,20 +27,18 @@ struct PlotGeometry {
     int32_t flow_max_steps;   // steps of one flow-line pass
     float label_font_size;    // device units
 };
-extern PlotGeometry geometry;  // written only by compute_geometry
 
 // Largest window side X11 can make, in pixels.
 constexpr int32_t max_window_side = 32767;
 
-// Derives the geometry of `p` into `g`. Returns an empty string when the result is usable, or
-// one line naming the unusable value and why; `g` is then only partly written. Every
-// conversion to an integer is checked before it is made.
-std::string derive_geometry(const ParamSet& p, PlotGeometry& g);
+// Derives the geometry of `p` into `g`. Pure: reads nothing but `p`. Returns an empty `why`
+// when the result is usable; otherwise the value at fault and one line saying why, and `g` is
+// only partly written. Every conversion to an integer is checked before it is made.
+Refusal derive_geometry(const ParamSet& p, PlotGeometry& g);
 
-// Empty when the window of `g` shows at least one pixel on a screen of this size (pixels);
-// otherwise one line saying where it would lie. A window wholly off the screen could never be
-// seen, and X never exposes it, so it is refused like any other unusable set.
-std::string visibility_problem(const PlotGeometry& g, int32_t screen_width, int32_t screen_height);
-
-// `geometry` from the parameters in force, which read_params has checked.
-void compute_geometry();
+// Whether the window of `g` can be seen on a screen of this size (pixels): it must show at least
+// one pixel there. A window wholly off the screen could never be seen, and X never exposes it,
+// so it is refused like any other unusable set, blaming screen_left when it lies beside the
+// screen and window_top when above or below it. Pure; the plotter asks it with the screen size
+// of the X server at hand.
+Refusal visibility_problem(const PlotGeometry& g, int32_t screen_width, int32_t screen_height);

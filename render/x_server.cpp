@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "run/ending.h"
-#include "run/params.h"
+#include "run/sleep.h"
 
 namespace {
 

@@ -15,45 +15,24 @@
 #include <string>
 
 #include "render/geometry.h"
-#include "render/plot.h"
+#include "render/sampling.h"
 #include "run/ending.h"
-
-ParamSet params{};
-std::FILE* params_handle = nullptr;
+#include "run/sleep.h"
+#include "run/state.h"
 
 namespace {
-
-// Which file a path named when it was opened: enough to tell a rewritten or replaced file
-// from the very one we already read.
-struct FileIdentity {
-    bool valid = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-};
-
-FileIdentity identity_of(const struct stat& st) { return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim}; }
-
-bool same_file(const FileIdentity& a, const FileIdentity& b) {
-    return a.valid && b.valid && a.device == b.device && a.inode == b.inode && a.size == b.size &&
-           a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
-}
 
 FileIdentity open_identity;  // the file behind params_handle
 FileIdentity undeleted;      // a file we read but could not delete; not read again while unchanged
 
 // Deletes the file just read, and only that one: a writer may have renamed a newer file into
-// place since it was opened, and that one must stay for the next poll, unread files never
-// being answered. The open descriptor keeps the read file's inode from being reused, so an
-// equal device and inode under the name means the same file. What remains is the moment
-// between this comparison and the unlink: a rename landing exactly then still loses its file;
-// no system call removes a name only while it still refers to a given inode.
-void delete_params_file(int fd) {
-    struct stat opened, named;
-    if (fstat(fd, &opened) != 0) return;
-    if (stat(params_file_name, &named) != 0) return;  // gone already
-    if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) return;  // a newer file
+// place since it was opened (or rewritten it in place), and that one must stay for the next
+// poll, unread files never being answered. The open descriptor keeps the read file's inode
+// from being reused, so the same identity under the name means the same file. What remains is
+// the moment between this comparison and the unlink: a rename landing exactly then still loses
+// its file, as no system call removes a name only while it refers to a given inode.
+void delete_params_file() {
+    if (!same_file(identity_of(params_file_name), open_identity)) return;  // gone, or a newer file
     if (unlink(params_file_name) == 0 || errno == ENOENT) return;
     std::fprintf(stderr, "zquiver: cannot delete %s (%s); it will not be read again until it changes\n",
                  params_file_name, std::strerror(errno));
@@ -94,7 +73,7 @@ bool read_params(ParamSet& next) {
     next = params;
     ParseFailure why;
     const ParseOutcome outcome = parse_params(params_handle, next, why);
-    if (outcome != ParseOutcome::failed) delete_params_file(fileno(params_handle));
+    if (outcome != ParseOutcome::failed) delete_params_file();
     std::fclose(params_handle);
     params_handle = nullptr;
 
@@ -105,14 +84,21 @@ bool read_params(ParamSet& next) {
     if (outcome == ParseOutcome::stop) end_program(exit_stopped, "");
 
     PlotGeometry unused;
-    std::string problem = derive_geometry(next, unused);
-    if (problem.empty()) problem = sampling_problem(next);
-    if (!problem.empty()) {
-        report_unusable(problem);
+    Refusal problem = derive_geometry(next, unused);
+    if (problem.why.empty()) problem = sampling_problem(next);
+    if (!problem.why.empty()) {
+        report_unusable(problem.why);
         return false;
     }
     return true;
 }
+
+void put_in_force(const ParamSet& next) {
+    params = next;
+    compute_geometry();
+}
+
+void compute_geometry() { derive_geometry(params, geometry); }
 
 void report_unusable(const std::string& why) {
     std::fprintf(stderr, "zquiver: %s ignored, the picture is unchanged: %s\n", params_file_name, why.c_str());

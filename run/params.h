@@ -1,19 +1,13 @@
-// The parameter-file handshake: the process-wide parameter set, the open attempt shared with
-// the event monitor, the blocking wait at start-up and the read that consumes the file. A
-// stop file ends the program (run/ending.h). The front-end writes "zquiver-params.tmp"; deleting it is our only answer.
+// The parameter-file handshake: the open attempt shared with the event monitor, the blocking
+// wait at start-up, the read that consumes the file, and putting its set in force (`params`,
+// with its `geometry`; run/state.h) once its window is made. A stop file ends the program
+// (run/ending.h). The front-end writes "zquiver-params.tmp"; deleting it is our only answer.
 #pragma once
 
-#include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "run/files.h"
 #include "run/param_file.h"
-
-constexpr const char* params_file_name = "zquiver-params.tmp";
-constexpr int poll_interval_us = 10000;  // one open attempt and one pointer sample per pass
-
-extern ParamSet params;              // the set in force; written by start_up and reread once its window is made
-extern std::FILE* params_handle;     // open parameter file between try_open_params and read_params
 
 // One attempt to open the parameter file if it exists; never creates it. On success
 // params_handle holds it; a file already open (found during long work) counts at once.
@@ -32,8 +26,11 @@ void wait_to_open();
 // unusable (reported on stderr).
 bool read_params(ParamSet& next);
 
+// Puts a set that read_params accepted in force: `params`, and `geometry` from it.
+void put_in_force(const ParamSet& next);
+
+// `geometry` from the parameters in force, which read_params has checked.
+void compute_geometry();
+
 // Reports on stderr, in one line, that the parameter file was dropped and why.
 void report_unusable(const std::string& why);
-
-// Suspends the process; the program links the real one, the unit tests a recording one.
-void sleep_us(int microseconds);

@@ -10,7 +10,7 @@
 #include "render/plot.h"
 #include "render/styles.h"
 #include "run/params.h"
-#include "tools/tools.h"
+#include "run/state.h"
 
 namespace {
 
@@ -53,8 +53,7 @@ void start_up() {
         wait_to_open();
         ParamSet next;
         if (!read_params(next)) continue;
-        params = next;
-        compute_geometry();
+        put_in_force(next);  // nothing is drawn yet; should its window fail, the next file replaces it
         const std::string why = open_devices();
         if (why.empty()) break;
         report_unusable(why);
@@ -84,8 +83,7 @@ void reread() {
         }
         window_basis = basis;
     }
-    params = next;
-    compute_geometry();
+    put_in_force(next);
     reopen_eps();
     draw_picture();
 }
@@ -98,18 +96,9 @@ void vector_at_pointer() {
 }
 
 void carry_out(ActionCode code) {
-    switch (code) {
-        case action_params: reread(); break;
-        case 1: vector_at_pointer(); break;
-        case 2:
-        case 3: trace_pointer(); break;
-        case 21:
-        case 22: path_integral(); break;
-        case 23:
-        case 41:
-        case 42:
-        case 43: flow_line(code); break;
-        case 46: flow_follow(); break;
-        default: break;
-    }
+    for (const Action& a : actions)
+        if (a.code == code) {
+            a.carry_out(code);
+            return;
+        }
 }

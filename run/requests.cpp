@@ -8,10 +8,10 @@
 
 #include <cstdint>
 
-#include "render/devices.h"
 #include "render/x_server.h"
 #include "run/ending.h"
 #include "run/params.h"
+#include "run/state.h"
 
 namespace {
 

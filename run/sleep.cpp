@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "run/ending.h"
-#include "run/params.h"
+#include "run/sleep.h"
 
 // A stop signal cuts the sleep short, so that the program ends without waiting it out.
 void sleep_us(int microseconds) {

@@ -14,8 +14,9 @@
 #include "render/devices.h"
 #include "render/glyphs.h"
 #include "render/styles.h"
-#include "run/params.h"
 #include "run/requests.h"
+#include "run/sleep.h"
+#include "run/state.h"
 #include "tools/tools.h"
 
 namespace {

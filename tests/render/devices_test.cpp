@@ -6,6 +6,7 @@
 #include "render/geometry.h"
 #include "render/styles.h"
 #include "run/params.h"
+#include "run/state.h"
 #include "tests/support/fake_g2.h"
 #include "tests/support/fake_x_server.h"
 #include "tests/support/test_params.h"
@@ -17,12 +18,12 @@ protected:
     void SetUp() override {
         fake_g2::reset();
         fake_x_server::reset();
-        devices_open = false;
+        reset_state();
         params = plain_params();
         compute_geometry();
     }
     void TearDown() override {
-        devices_open = false;
+        reset_state();
         fake_x_server::reset();
     }
 };

@@ -12,6 +12,8 @@
 #include "run/ending.h"
 #include "run/params.h"
 #include "run/requests.h"
+#include "run/sleep.h"
+#include "run/state.h"
 #include "tests/support/fake_g2.h"
 #include "tests/support/fake_x_server.h"
 #include "tests/support/test_params.h"
@@ -40,12 +42,11 @@ TEST(ActionTableTest, WholeMasksOnly) {
 class MonitorTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        reset_state();
         params = plain_params();
         compute_geometry();  // 500 x 500 over -2..2: 0.008 plane units per pixel
         fake_g2::reset();
         fake_x_server::reset();
-        reset_monitor();
-        reset_requests();
         plot_vd = 0;
         x11_dev = 1;
         eps_dev = 2;
