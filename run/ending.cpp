@@ -44,14 +44,14 @@ void say(const char* why) {
     if (why != nullptr && why[0] != '\0') std::fprintf(stderr, "zquiver: %s\n", why);
 }
 
-// g2 calls exit() itself when it cannot open the X display or allocate memory. The EPS file
-// is completed all the same, and the exit gets the status of an X failure.
+// g2 calls exit() itself when it cannot open the X display (or allocate memory). The EPS file
+// is completed all the same, and the exit gets the status of an X server that cannot be reached.
 void after_unplanned_exit() {
     if (ending.load()) return;
-    claim_ending(exit_x_error);
-    say("the graphics library ended the program");
+    claim_ending(exit_x_lost);
+    say("the graphics library ended the program: it could not reach the X server, or ran out of memory");
     finish_eps();
-    std::_Exit(exit_x_error);
+    std::_Exit(exit_x_lost);
 }
 
 }  // namespace
