@@ -10,8 +10,9 @@ send it a picture and wait until it has read it. The plotter runs detached;
 its messages go to DIR/zquiver.log. It needs an X display (DISPLAY).
 
 Takes every option of 'zquiver-ctl plot' (see 'zquiver-ctl plot --help'), and
-      --plotter PATH         the plotter to run (default: the zquiver next to
-                             zquiver-ctl, or $ZQUIVER_PLOTTER)
+      --plotter PATH         the plotter to run (default: $ZQUIVER_PLOTTER, else
+                             the zquiver next to zquiver-ctl, else the first
+                             on the PATH)
   -t, --timeout SECONDS      how long to wait for the plotter (default 2)
   -C, --dir DIR              the plotter's directory (default: current)
   -h, --help                 show this help and exit

@@ -101,9 +101,15 @@ int run_plot(const Invocation& inv, const std::string& dir, bool start) {
                             "session under one private X server, which ends with it:\n  scripts/with-xvfb.sh sh -c "
                             "'zquiver-ctl -C DIR start ... && zquiver-ctl -C DIR stop && zquiver-ctl -C DIR export "
                             "DIR/picture.png'");
-            if (access(plotter.c_str(), X_OK) != 0)
-                return fail("cannot run the plotter " + plotter + ": " + std::strerror(errno) +
-                            " (build it with scripts/build.sh, or name it with --plotter or ZQUIVER_PLOTTER)");
+            if (access(plotter.c_str(), X_OK) != 0) {
+                const std::string why = std::strerror(errno);
+                const char* env = std::getenv("ZQUIVER_PLOTTER");
+                const bool looked = inv.plotter.empty() && (env == nullptr || env[0] == '\0');
+                return fail("cannot run the plotter " + plotter + ": " + why +
+                            (looked ? " (there is none beside zquiver-ctl nor on the PATH: build it with "
+                                      "scripts/build.sh, or name it with --plotter or ZQUIVER_PLOTTER)"
+                                    : ""));
+            }
         }
     }
     const int status = report(send_picture(dir, picture, plotter, inv.timeout_ms));

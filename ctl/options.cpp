@@ -336,8 +336,7 @@ std::string read_line(const Parser& parser, Invocation& out, std::vector<std::st
 
 std::vector<std::string> options_of(Command command) {
     std::vector<std::string> names;
-    for (const OptionInfo& option : option_table)
-        if ((option.commands & bit(command)) != 0) names.push_back(long_form(option));
+    for (const OptionForm& form : option_forms(command)) names.push_back(form.long_form);
     return names;
 }
 
@@ -345,6 +344,34 @@ const char* command_name(Command command) {
     for (const CommandWord& w : command_words)
         if (w.command == command) return w.word;
     return "";
+}
+
+std::vector<Command> all_commands() {
+    std::vector<Command> commands;
+    for (const CommandWord& w : command_words) commands.push_back(w.command);
+    return commands;
+}
+
+std::vector<OptionForm> option_forms(Command command) {
+    const auto kind_of = [](const OptionInfo& option) {
+        switch (option.id) {
+            case Opt::preset: return ValueKind::preset;
+            case Opt::function: return ValueKind::function;
+            case Opt::representation: return ValueKind::representation;
+            case Opt::sampling: return ValueKind::sampling;
+            case Opt::dir: return ValueKind::directory;
+            case Opt::plotter: return ValueKind::file;
+            default: return option.value_name == nullptr ? ValueKind::none : ValueKind::other;
+        }
+    };
+    std::vector<OptionForm> forms;
+    for (const OptionInfo& option : option_table) {
+        const bool taken = command == Command::none ? before_command(option) : (option.commands & bit(command)) != 0;
+        if (!taken) continue;
+        const std::string short_form = option.short_name != 0 ? std::string{'-', option.short_name} : "";
+        forms.push_back({long_form(option), short_form, kind_of(option)});
+    }
+    return forms;
 }
 
 std::string parse_command_line(int argc, const char* const* argv, Invocation& out) {

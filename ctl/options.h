@@ -32,8 +32,26 @@ struct Invocation {
 // command the line named, if it got that far.
 std::string parse_command_line(int argc, const char* const* argv, Invocation& out);
 
-// The long names ("--view", ...) of the options `command` accepts, in table order.
+// The long names ("--view", ...) of the options `command` accepts, in table order (see
+// option_forms).
 std::vector<std::string> options_of(Command command);
 
 // The command word of `command`, e.g. "export"; "" for Command::none.
 const char* command_name(Command command);
+
+// Every command, in the order the help lists them.
+std::vector<Command> all_commands();
+
+// What an option's value names, so that a shell can offer the words it takes.
+enum class ValueKind { none, function, representation, sampling, preset, directory, file, other };
+
+// An option as it is typed: "--view", "-v" ("" when it has no short form), and its value.
+struct OptionForm {
+    std::string long_form;
+    std::string short_form;
+    ValueKind value = ValueKind::none;  // none: a flag without a value
+};
+
+// The options `command` accepts, in table order; for Command::none, those taken before the
+// command word.
+std::vector<OptionForm> option_forms(Command command);

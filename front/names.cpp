@@ -101,6 +101,12 @@ constexpr NameTable representations{representation_names, std::size(representati
 constexpr NameTable samplings{sampling_names, std::size(sampling_names), 0, sampling_aliases,
                               std::size(sampling_aliases)};
 
+std::vector<std::string> names_in(const NameTable& table) {
+    std::vector<std::string> names(table.names, table.names + table.count);
+    for (std::size_t i = 0; i < table.alias_count; ++i) names.push_back(table.aliases[i].name);
+    return names;
+}
+
 }  // namespace
 
 bool function_by_name(const std::string& text, int32_t& function_id) { return lookup(text, functions, function_id); }
@@ -116,6 +122,10 @@ bool sampling_by_name(const std::string& text, int32_t& sampling_mode) {
 const char* function_name(int32_t function_id) { return name_of(functions, function_id); }
 const char* representation_name(int32_t representation) { return name_of(representations, representation); }
 const char* sampling_name(int32_t sampling_mode) { return name_of(samplings, sampling_mode); }
+
+std::vector<std::string> accepted_function_names() { return names_in(functions); }
+std::vector<std::string> accepted_representation_names() { return names_in(representations); }
+std::vector<std::string> accepted_sampling_names() { return names_in(samplings); }
 
 const char* function_formula(int32_t function_id) {
     return function_name(function_id) != nullptr ? function_entries[function_id - 1].formula : nullptr;

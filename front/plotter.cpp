@@ -169,12 +169,35 @@ pid_t find_plotter(const std::string& dir) {
     return found;
 }
 
+namespace {
+
+bool executable_file(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
 std::string plotter_path(const std::string& chosen) {
     if (!chosen.empty()) return chosen;
     if (const char* env = std::getenv("ZQUIVER_PLOTTER"); env != nullptr && env[0] != '\0') return env;
+    // Beside this program first, so that a build tree and an installation each use their own.
     const std::string self = proc_link(getpid(), "exe");
     const std::size_t slash = self.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/zquiver";
+    const std::string beside = (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/zquiver";
+    if (executable_file(beside)) return beside;
+    // Then the PATH, as a shell would look; but never an empty or relative entry, which would
+    // take whatever "zquiver" lies in the directory the user happens to stand in.
+    const char* path = std::getenv("PATH");
+    std::string entries = path != nullptr ? path : "";
+    for (std::size_t start = 0; start <= entries.size();) {
+        std::size_t end = entries.find(':', start);
+        if (end == std::string::npos) end = entries.size();
+        const std::string dir = entries.substr(start, end - start);
+        if (!dir.empty() && dir[0] == '/' && executable_file(dir + "/zquiver")) return dir + "/zquiver";
+        start = end + 1;
+    }
+    return beside;
 }
 
 std::string launch_plotter(const std::string& dir, const std::string& plotter) {

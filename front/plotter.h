@@ -44,7 +44,9 @@ pid_t find_plotter(const std::string& dir);
 bool process_alive(pid_t pid);
 
 // The plotter to start: `chosen` if not empty, else $ZQUIVER_PLOTTER if set, else "zquiver"
-// in the directory of this program's own executable.
+// in the directory of this program's own executable if it is there, else the first in a
+// directory of $PATH (absolute entries only). With none anywhere, the one beside this program,
+// for the message that it cannot be run.
 std::string plotter_path(const std::string& chosen);
 
 // Starts `plotter` in `dir` (absolute) in a session of its own, with standard input from

@@ -8,6 +8,7 @@ packages=(
   libg2-dev libx11-dev libxtst-dev
   libgtest-dev libbenchmark-dev libcli11-dev
   xvfb ghostscript
+  dpkg-dev file man-db desktop-file-utils libglib2.0-bin
 )
 
 missing=()

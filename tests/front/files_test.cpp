@@ -225,17 +225,67 @@ TEST(FrontProcesses, ProcessAliveSeesZombiesAsGone) {
     EXPECT_FALSE(process_alive(0));
 }
 
+// Sets an environment variable for one scope, and puts back what was there.
+struct ScopedEnv {
+    std::string name, saved;
+    bool was_set;
+    ScopedEnv(const char* n, const char* value) : name(n), was_set(std::getenv(n) != nullptr) {
+        if (was_set) saved = std::getenv(n);
+        if (value != nullptr) setenv(n, value, 1);
+        else unsetenv(n);
+    }
+    ~ScopedEnv() {
+        if (was_set) setenv(name.c_str(), saved.c_str(), 1);
+        else unsetenv(name.c_str());
+    }
+};
+
 TEST(FrontProcesses, PlotterPathChoice) {
-    const char* saved = std::getenv("ZQUIVER_PLOTTER");
-    const std::string saved_value = saved != nullptr ? saved : "";
-    unsetenv("ZQUIVER_PLOTTER");
+    const ScopedEnv no_plotter("ZQUIVER_PLOTTER", nullptr);
+    const ScopedEnv empty_path("PATH", "");
+    // No plotter beside the test program: with none on the PATH either, the one beside it.
     const std::string beside = plotter_path("");
     EXPECT_EQ(beside, fs::path(fs::read_symlink("/proc/self/exe")).parent_path().string() + "/zquiver");
-    setenv("ZQUIVER_PLOTTER", "/env/zquiver", 1);
+    const ScopedEnv env("ZQUIVER_PLOTTER", "/env/zquiver");
     EXPECT_EQ(plotter_path(""), "/env/zquiver");
     EXPECT_EQ(plotter_path("/chosen/zq"), "/chosen/zq") << "the option wins over the environment";
-    if (saved != nullptr) setenv("ZQUIVER_PLOTTER", saved_value.c_str(), 1);
-    else unsetenv("ZQUIVER_PLOTTER");
+}
+
+// An installed zquiver-ctl without a plotter beside it takes the first one on the PATH that
+// can run, and never one from a relative entry.
+using FrontPlotterPath = DirFixture;
+
+TEST_F(FrontPlotterPath, FirstOnThePathThatCanRun) {
+    const ScopedEnv no_plotter("ZQUIVER_PLOTTER", nullptr);
+    for (const char* sub : {"rel", "plain", "folder", "bin", "later"}) fs::create_directory(sub);
+    const auto plotter_in = [&](const char* sub, fs::perms perms) {
+        write(std::string(sub) + "/zquiver", "#!/bin/sh\n");
+        fs::permissions(path(std::string(sub) + "/zquiver"), perms);
+    };
+    plotter_in(".", fs::perms::owner_all);  // an empty entry would name this one
+    plotter_in("rel", fs::perms::owner_all);
+    plotter_in("plain", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directory("folder/zquiver");
+    plotter_in("bin", fs::perms::owner_all);
+    plotter_in("later", fs::perms::owner_all);
+    const std::string& w = dir;
+    const std::string beside = fs::path(fs::read_symlink("/proc/self/exe")).parent_path().string() + "/zquiver";
+
+    struct Row {
+        const char* id;
+        std::string path;
+        std::string expected;
+    } rows[] = {
+        {"the first that can run", w + "/plain:" + w + "/folder:" + w + "/bin:" + w + "/later", w + "/bin/zquiver"},
+        {"relative and empty entries skipped", "rel::" + w + "/later", w + "/later/zquiver"},
+        {"none on the path", w + "/plain:/nonexistent", beside},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        const ScopedEnv search("PATH", row.path.c_str());
+        EXPECT_EQ(plotter_path(""), row.expected);
+        EXPECT_EQ(plotter_path("/chosen/zq"), "/chosen/zq") << "the option wins over the path";
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The catalogue's names: every name, alias and number of each kind, and nothing else.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "front/names.h"
 
@@ -45,6 +47,34 @@ TEST(FrontNames, FunctionsRepresentationsAndSamplings) {
     EXPECT_EQ(function_name(0), nullptr);
     EXPECT_EQ(representation_name(6), nullptr);
     EXPECT_EQ(sampling_name(-1), nullptr);
+}
+
+// The words offered for completion are exactly the names each reader takes: every one reads,
+// the aliases are among them, and each value has its preferred name there.
+TEST(FrontNames, AcceptedNamesAreTheReadersOwn) {
+    const struct {
+        const char* kind;
+        std::vector<std::string> names;
+        bool (*reader)(const std::string&, int32_t&);
+        const char* (*preferred)(int32_t);
+        int32_t first, last;
+        const char* alias;
+    } kinds[] = {
+        {"functions", accepted_function_names(), function_by_name, function_name, 1, 11, "power"},
+        {"representations", accepted_representation_names(), representation_by_name, representation_name, 0, 5,
+         "unit-polya"},
+        {"samplings", accepted_sampling_names(), sampling_by_name, sampling_name, 0, 3, "polar"},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.kind);
+        for (const std::string& name : kind.names) {
+            int32_t value = -1;
+            EXPECT_TRUE(kind.reader(name, value)) << name;
+        }
+        EXPECT_NE(std::find(kind.names.begin(), kind.names.end(), kind.alias), kind.names.end());
+        for (int32_t v = kind.first; v <= kind.last; ++v)
+            EXPECT_NE(std::find(kind.names.begin(), kind.names.end(), kind.preferred(v)), kind.names.end()) << v;
+    }
 }
 
 }  // namespace
