@@ -21,6 +21,7 @@
 
 #include "front/files.h"
 #include "front/state.h"
+#include "run/exit_status.h"
 
 namespace {
 
@@ -133,7 +134,8 @@ std::string format_run_record(const RunRecord& r) {
 
 std::string how_it_ended(const RunRecord& r) {
     if (r.signal != 0) return "killed by signal " + std::to_string(r.signal) + " (" + strsignal(r.signal) + ")";
-    return "exit status " + std::to_string(r.exit_status);
+    const char* meaning = exit_status_meaning(r.exit_status);
+    return "exit status " + std::to_string(r.exit_status) + (meaning != nullptr ? std::string(": ") + meaning : "");
 }
 
 bool process_alive(pid_t pid) {

@@ -32,7 +32,8 @@ struct RunRecord {
 RunRecord read_run_record(const std::string& dir);
 std::string format_run_record(const RunRecord& r);
 
-// "exit status 0" or "killed by signal 9 (Killed)".
+// "exit status 3: the X server was lost or could not be reached" (the plotter's own statuses
+// are named, run/exit_status.h), "exit status 255", or "killed by signal 9 (Killed)".
 std::string how_it_ended(const RunRecord& r);
 
 // The plotter working in `dir` (an absolute, resolved path), or 0. First the process our run

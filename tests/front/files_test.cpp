@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -107,6 +108,9 @@ TEST_F(FrontFiles, RunRecordRoundTripAndDamage) {
     back = read_run_record(dir);
     EXPECT_TRUE(back.ended);
     EXPECT_EQ(how_it_ended(back), "exit status 255");
+    r.exit_status = 128 + SIGTERM;
+    write(run_record_name, format_run_record(r));
+    EXPECT_EQ(how_it_ended(read_run_record(dir)), "exit status 143: ended by SIGTERM");
 
     r.signal = 9;
     write(run_record_name, format_run_record(r));
