@@ -28,6 +28,8 @@ const Way ways[] = {
     {"SIGHUP", [](Plotter& zq, const WindowInfo&) { kill(zq.pid, SIGHUP); }, 128 + SIGHUP, "signal 1"},
     {"its X connection cut", [](Plotter&, const WindowInfo& w) { kill_window_client(w); }, 3,
      "connection to the X server was lost"},
+    {"the X server gone", [](Plotter&, const WindowInfo&) { kill_x_server(); }, 3,
+     "connection to the X server was lost"},
 };
 
 // Waits for the end and checks the status, standard error and the EPS file, left in `eps`.
@@ -63,11 +65,8 @@ TEST(Ending, EachWayWhileIdleCompletesTheEpsWithItsOwnStatus) {
     for (const Way& way : ways) {
         SCOPED_TRACE(way.id);
         Plotter zq;
-        ASSERT_TRUE(start_plotter(zq));
-        ASSERT_TRUE(send_params(zq, p));
         WindowInfo w;
-        ASSERT_TRUE(wait_window_size(w, 400, 400));
-        ASSERT_TRUE(picture_drawn(zq, p));
+        ASSERT_TRUE(start_plotter(zq) && send_params(zq, p) && wait_window_size(w, 400, 400) && picture_drawn(zq, p));
         way.end(zq, w);
         EpsFile eps;
         expect_ended(zq, way, eps);
@@ -91,15 +90,18 @@ bool drawing_under_way(const Plotter& zq) {
     return false;
 }
 
+// Starts the plotter on a million arrows and returns once they are being drawn.
+bool start_long_drawing(Plotter& zq, WindowInfo& w) {
+    return start_plotter(zq) && send_params(zq, million_arrows()) && wait_window_size(w, 400, 400) &&
+           drawing_under_way(zq);
+}
+
 TEST(Ending, EachWayEndsALongDrawingAtOnce) {
     for (const Way& way : ways) {
         SCOPED_TRACE(way.id);
         Plotter zq;
-        ASSERT_TRUE(start_plotter(zq));
-        ASSERT_TRUE(send_params(zq, million_arrows()));
         WindowInfo w;
-        ASSERT_TRUE(wait_window_size(w, 400, 400));
-        ASSERT_TRUE(drawing_under_way(zq));
+        ASSERT_TRUE(start_long_drawing(zq, w));
         way.end(zq, w);
         EpsFile eps;
         expect_ended(zq, way, eps);
@@ -148,18 +150,15 @@ TEST(Ending, StopFileEndsEveryKindOfLongWork) {
         }
         write_params_text(zq, stop_text());
         EpsFile eps;
-        expect_ended(zq, ways[0], eps);
+        expect_ended(zq, ways[0], eps);  // as for a stop file
         release_button(3);
     }
 }
 
 TEST(Ending, NewPictureEndsALongDrawingAndIsDrawnAtOnce) {
     Plotter zq;
-    ASSERT_TRUE(start_plotter(zq));
-    ASSERT_TRUE(send_params(zq, million_arrows()));
     WindowInfo w;
-    ASSERT_TRUE(wait_window_size(w, 400, 400));
-    ASSERT_TRUE(drawing_under_way(zq));
+    ASSERT_TRUE(start_long_drawing(zq, w));
 
     ParamSet next = default_params();
     next.window_height = 300;
@@ -174,20 +173,6 @@ TEST(Ending, NewPictureEndsALongDrawingAndIsDrawnAtOnce) {
     EXPECT_EQ(eps.pages, 1);
     EXPECT_GE(eps.shapes.size(), 2u + 81u) << "the new picture, whole";
     EXPECT_EQ(stderr_text(zq), "");
-}
-
-TEST(Ending, LostXServerCompletesTheEps) {
-    const ParamSet p = default_params();
-    Plotter zq;
-    ASSERT_TRUE(start_plotter(zq));
-    ASSERT_TRUE(send_params(zq, p));
-    WindowInfo w;
-    ASSERT_TRUE(wait_window_size(w, 400, 400));
-    ASSERT_TRUE(picture_drawn(zq, p));
-    kill_x_server();
-    EpsFile eps;
-    expect_ended(zq, ways[5], eps);
-    EXPECT_GE(eps.shapes.size(), 2u + 81u);
 }
 
 }  // namespace
