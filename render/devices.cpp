@@ -27,7 +27,9 @@ void set_up(int dev, int background, const PlotGeometry& g) {
 }
 
 // The window for `g`, set up but not attached, or -1 with `why` saying why it cannot be made.
-int open_window(const PlotGeometry& g, std::string& why) {
+// A window it is to replace (`old`, -1 for none) steps aside while the new one opens, so that
+// two never show at once, and comes back should the new one be refused.
+int open_window(const PlotGeometry& g, std::string& why, int old) {
     void* probe = probe_x_server();
     if (probe == nullptr) end_program(exit_x_lost, "cannot connect to the X server");
     const ScreenSize screen = screen_size(probe);
@@ -40,6 +42,7 @@ int open_window(const PlotGeometry& g, std::string& why) {
     char name[] = "COMPLEX PLANE";
     char icon_name[] = "";
     char icon_data[] = "";
+    if (old >= 0) hide_window(old);
     collect_x_errors();
     start_exposure_watch(probe, g.window_width, g.window_height);
     const int dev = g2_open_X11X(g.window_width, g.window_height, g.window_x, g.window_y, name, icon_name, icon_data,
@@ -54,6 +57,10 @@ int open_window(const PlotGeometry& g, std::string& why) {
         g2_close(dev);  // its own errors are collected too
         why = "the X server cannot make a window of " + std::to_string(g.window_width) + " x " +
               std::to_string(g.window_height) + " pixels: " + refused;
+        if (old >= 0) {
+            show_window(old);
+            g2_flush(old);  // its picture again, should the server not have kept it
+        }
     }
     end_collecting_x_errors();
     return refused.empty() ? dev : -1;
@@ -64,7 +71,7 @@ int open_window(const PlotGeometry& g, std::string& why) {
 std::string open_devices() {
     plot_vd = g2_open_vd();
     std::string why;
-    const int window = open_window(geometry, why);
+    const int window = open_window(geometry, why, -1);
     if (window < 0) {
         g2_close(plot_vd);
         return why;
@@ -84,7 +91,7 @@ void open_eps() {
 
 std::string replace_window(const PlotGeometry& g) {
     std::string why;
-    const int window = open_window(g, why);
+    const int window = open_window(g, why, x11_dev);
     if (window < 0) return why;
     g2_detach(plot_vd, x11_dev);
     g2_close(x11_dev);

@@ -192,6 +192,20 @@ void quiet_window_copies(int dev) {
     XSetGraphicsExposures(h.display, *h.gc, False);
 }
 
+void hide_window(int dev) {
+    const WindowHandles h = handles_of(dev);
+    if (h.display == nullptr || h.window == None) return;
+    XUnmapWindow(h.display, h.window);
+    XFlush(h.display);
+}
+
+void show_window(int dev) {
+    const WindowHandles h = handles_of(dev);
+    if (h.display == nullptr || h.window == None) return;
+    XMapRaised(h.display, h.window);
+    XFlush(h.display);
+}
+
 void enable_close_button(int dev) {
     const WindowHandles h = handles_of(dev);
     if (h.display == nullptr || h.window == None) return;

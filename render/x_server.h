@@ -45,6 +45,11 @@ void end_collecting_x_errors();
 // closes, so memory would grow with every glyph drawn.
 void quiet_window_copies(int dev);
 
+// Takes the window off the screen, and puts it back with its picture, while another window
+// is being made to replace it.
+void hide_window(int dev);
+void show_window(int dev);
+
 // Takes part in the window manager's close protocol: the close button then asks the window to
 // close (close_requested) instead of cutting its X connection.
 void enable_close_button(int dev);

@@ -10,6 +10,7 @@
 #include "render/plot.h"
 #include "render/styles.h"
 #include "run/params.h"
+#include "run/requests.h"
 #include "run/state.h"
 
 namespace {
@@ -37,7 +38,10 @@ bool same_basis(const WindowBasis& a, const WindowBasis& b) {
 // turns out unusable has it drawn again whole, so that it is left as it was meant to be.
 bool picture_whole = true;
 
-void draw_picture() { picture_whole = draw_plot(); }
+void draw_picture() {
+    work_begins();
+    picture_whole = draw_plot();
+}
 
 void redraw_if_cut_short() {
     if (picture_whole) return;
@@ -96,6 +100,7 @@ void vector_at_pointer() {
 }
 
 void carry_out(ActionCode code) {
+    work_begins();
     for (const Action& a : actions)
         if (a.code == code) {
             a.carry_out(code);

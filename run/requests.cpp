@@ -17,6 +17,8 @@ namespace {
 
 bool window_closing = false;  // the close button was pressed; the request is used up in X
 int64_t last_look_ms = INT64_MIN / 2;
+int64_t work_began_ms = INT64_MIN / 2;
+int grace_ms = file_grace_ms;
 
 int64_t now_ms() {
     timespec t;
@@ -28,13 +30,15 @@ bool waiting() { return stop_signal() != 0 || window_closing || params_handle !=
 
 }  // namespace
 
+void work_begins() { work_began_ms = now_ms(); }
+
 bool work_interrupted() {
     if (waiting()) return true;
     const int64_t now = now_ms();
     if (now - last_look_ms < look_interval_ms) return false;
     last_look_ms = now;
     window_closing = close_requested(x11_dev);
-    try_open_params();
+    if (now - work_began_ms >= grace_ms) try_open_params();
     return waiting();
 }
 
@@ -43,7 +47,9 @@ void end_if_asked() {
     if (window_closing || close_requested(x11_dev)) end_program(exit_stopped, "");
 }
 
-void reset_requests() {
+void reset_requests(int grace) {
     window_closing = false;
     last_look_ms = INT64_MIN / 2;
+    work_began_ms = INT64_MIN / 2;
+    grace_ms = grace;
 }

@@ -130,7 +130,8 @@ TEST_F(DevicesTest, WindowThatCannotBeMadeLeavesTheWindowInForce) {
         EXPECT_EQ(fake_g2::count("g2_attach"), 0);
         EXPECT_EQ(fake_g2::count("g2_open_X11X"), row.opened ? 1 : 0);
         if (row.opened) {
-            EXPECT_EQ(shown.back(), "g2_close(3)") << "the refused window is closed again";
+            EXPECT_EQ(shown[shown.size() - 2], "g2_close(3)") << "the refused window is closed again";
+            EXPECT_EQ(shown.back(), "g2_flush(1)") << "the window in force shows its picture again";
         }
     }
 }

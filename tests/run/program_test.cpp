@@ -243,7 +243,7 @@ TEST_F(ProgramTest, FileArrivingDuringADrawingCutsItShort) {
         // A file arrives while the picture is being drawn again: the drawing stops at once.
         open_then_replace(grid, format_params(row.arriving));
         fake_g2::log.clear();
-        reset_requests();  // the first look at the file comes with the first glyph
+        reset_requests(0);  // no grace: the first look at the file comes with the first glyph
         reread();
         EXPECT_EQ(glyphs_drawn(), 1);
         ASSERT_NE(params_handle, nullptr) << "the arriving file is open for the monitor";
@@ -260,6 +260,20 @@ TEST_F(ProgramTest, FileArrivingDuringADrawingCutsItShort) {
         EXPECT_EQ(params.x_max, 2.0f);
         EXPECT_FALSE(WorkDir::exists(params_file_name));
     }
+}
+
+TEST_F(ProgramTest, DrawingInItsGraceIsLeftWholeByAStopFile) {
+    // A front-end that sends a picture and at once a stop must get the whole picture saved.
+    ParamSet grid = plain_params();
+    grid.sampling_mode = 1;
+    start_with(grid);
+    open_then_replace(grid, "0\n");
+    fake_g2::log.clear();
+    reset_requests();
+    reread();
+    EXPECT_EQ(glyphs_drawn(), 23 * 23);
+    EXPECT_EQ(params_handle, nullptr);
+    EXPECT_TRUE(WorkDir::exists(params_file_name)) << "the stop file waits for the monitor";
 }
 
 TEST_F(ProgramTest, VectorAtThePointer) {

@@ -28,5 +28,7 @@ void collect_x_errors() {}
 std::string window_error(int) { return fake_x_server::window_error; }
 void end_collecting_x_errors() {}
 void quiet_window_copies(int) {}
+void hide_window(int) {}
+void show_window(int) {}
 void enable_close_button(int) {}
 bool close_requested(int) { return fake_x_server::close_requested; }
