@@ -289,10 +289,15 @@ TEST(Running, WindowIsRebuiltOnlyWhenTheViewOrItsSizeChanges) {
         step.change(p);
         const int created = windows_created();
         ASSERT_TRUE(send_params(zq, p));
+        // The file is consumed before the window is rebuilt: wait for the window of the new
+        // size at the new place, which the one before may share one of with it.
+        const auto placed = [&](const WindowInfo& x) {
+            return x.width == step.width && x.height == step.height && x.x == step.x && x.y == step.y;
+        };
         WindowInfo now;
-        ASSERT_TRUE(wait_window_size(now, step.width, step.height));
+        ASSERT_TRUE(wait_window(now, placed));
         ASSERT_TRUE(sync_with_monitor(now, view_mapping(p))) << "the re-read is over";
-        ASSERT_TRUE(wait_window_size(now, step.width, step.height));
+        ASSERT_TRUE(wait_window(now, placed));
         EXPECT_EQ(now.x, step.x);
         EXPECT_EQ(now.y, step.y);
         if (step.new_window) {
