@@ -182,20 +182,10 @@ std::string format_run_record(const RunRecord& r) {
 std::string how_it_ended(const RunRecord& r) {
     if (r.signal != 0) return "killed by signal " + std::to_string(r.signal) + " (" + strsignal(r.signal) + ")";
     const std::string status = "exit status " + std::to_string(r.exit_status);
-    switch (r.exit_status) {
-        case exit_stopped: return status;
-        case exit_unreadable: return status + " (it could not read a parameter file)";
-        case exit_x_error: return status + " (the X server refused it something it cannot go on without)";
-        case exit_x_lost: return status + " (it lost its connection to the X server)";
-        case exit_not_saved: return status + " (it could not write zquiver.eps completely)";
-        case 127: return status + " (it could not be run)";
-        default: break;
-    }
-    if (r.exit_status > exit_signal_base && r.exit_status < exit_signal_base + 65) {
-        const int number = r.exit_status - exit_signal_base;
-        return status + " (it was stopped by signal " + std::to_string(number) + ", " + strsignal(number) + ")";
-    }
-    return status;
+    if (r.exit_status == exit_stopped) return status;
+    if (r.exit_status == 127) return status + " (it could not be run)";
+    const char* meaning = exit_status_meaning(r.exit_status);
+    return meaning != nullptr ? status + " (" + meaning + ")" : status;
 }
 
 bool process_alive(pid_t pid) {

@@ -39,8 +39,8 @@ struct RunRecord {
 RunRecord read_run_record(const std::string& dir);
 std::string format_run_record(const RunRecord& r);
 
-// "exit status 0", "exit status 3 (it lost its connection to the X server)" or "killed by
-// signal 9 (Killed)": the plotter's own ways of ending named as run/exit_status.h names them.
+// "exit status 0", "exit status 3 (the X server was lost or could not be reached)" or "killed
+// by signal 9 (Killed)": the plotter's own ways of ending named as run/exit_status.h names them.
 std::string how_it_ended(const RunRecord& r);
 
 // The plotter working in `dir` (an absolute, resolved path), or 0. First the process our run

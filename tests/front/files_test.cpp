@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -109,6 +110,9 @@ TEST_F(FrontFiles, RunRecordRoundTripAndDamage) {
     back = read_run_record(dir);
     EXPECT_TRUE(back.ended);
     EXPECT_EQ(how_it_ended(back), "exit status 255");
+    r.exit_status = 128 + SIGTERM;
+    write(run_record_name, format_run_record(r));
+    EXPECT_EQ(how_it_ended(read_run_record(dir)), "exit status 143: ended by SIGTERM");
 
     r.signal = 9;
     write(run_record_name, format_run_record(r));
@@ -151,11 +155,11 @@ TEST(FrontProcesses, EndingsAreNamed) {
         const char* told;
     } rows[] = {
         {exit_stopped, "exit status 0"},
-        {exit_unreadable, "exit status 1 (it could not read a parameter file)"},
-        {exit_x_error, "exit status 2 (the X server refused it something it cannot go on without)"},
-        {exit_x_lost, "exit status 3 (it lost its connection to the X server)"},
-        {exit_not_saved, "exit status 4 (it could not write zquiver.eps completely)"},
-        {exit_signal_base + 15, "exit status 143 (it was stopped by signal 15, Terminated)"},
+        {exit_unreadable, "exit status 1 (a parameter file could not be read)"},
+        {exit_x_error, "exit status 2 (the X server refused a request the window needs)"},
+        {exit_x_lost, "exit status 3 (the X server was lost or could not be reached)"},
+        {exit_not_saved, "exit status 4 (zquiver.eps could not be written completely)"},
+        {exit_signal_base + 15, "exit status 143 (ended by SIGTERM)"},
         {127, "exit status 127 (it could not be run)"},
         {77, "exit status 77"},
     };
