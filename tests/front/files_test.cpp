@@ -112,7 +112,7 @@ TEST_F(FrontFiles, RunRecordRoundTripAndDamage) {
     EXPECT_EQ(how_it_ended(back), "exit status 255");
     r.exit_status = 128 + SIGTERM;
     write(run_record_name, format_run_record(r));
-    EXPECT_EQ(how_it_ended(read_run_record(dir)), "exit status 143: ended by SIGTERM");
+    EXPECT_EQ(how_it_ended(read_run_record(dir)), "exit status 143 (ended by SIGTERM)");
 
     r.signal = 9;
     write(run_record_name, format_run_record(r));
