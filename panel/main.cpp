@@ -38,6 +38,7 @@ struct App {
     ParamSet picture{};       // the last drawable picture the controls described
     bool over_limit = false;  // the controls describe a picture over the glyph limit
     LiveState live;
+    int screen_width = 0, screen_height = 0;  // the screen the plot window goes on, pixels
     std::string preset = default_preset;  // whose view "Preset view" brings back
     bool stop_wanted = false;             // stop once the picture in flight is taken
     bool stopping = false;                // a stop request has been written
@@ -61,7 +62,7 @@ void problem(const std::string& text) { show_status(text, StatusKind::problem); 
 // Reads the controls into the picture. Returns true when the picture can be sent.
 bool take_controls(bool force) {
     const ControlValues c = read_controls();
-    const Composed composed = compose_controls(c, app.picture, force);
+    const Composed composed = compose_controls(c, app.picture, force, app.screen_width, app.screen_height);
     show_coefficients(coefficients_used(c.function_id));
     mark_control(composed.at);
     app.over_limit = composed.over_limit;
@@ -86,6 +87,10 @@ void want_drawn(bool urgent) {
     if (urgent || live_on()) note_change(app.live, urgent);
 }
 
+std::string busy_text() {
+    return "another front-end is working in " + app.session.dir + "; the panel tries again in a moment";
+}
+
 std::string not_running_text() {
     const std::string ended = how_last_ended(app.session);
     return "No plotter is running in " + app.session.dir +
@@ -94,16 +99,18 @@ std::string not_running_text() {
 }
 
 void start() {
-    if (now_ms() < app.starting_until_ms && app.session.launched_pid == 0) return;
-    if (look_for_plotter(app.session) != 0) {
+    const pid_t running = look_for_plotter(app.session);
+    // The plotter started a moment ago may not have its run record yet.
+    if (app.session.launched && app.session.launched_pid == 0 && now_ms() < app.starting_until_ms) return;
+    if (running != 0) {
         status("a plotter is already running in " + app.session.dir + " (pid " +
                std::to_string(app.session.running) + ")");
         return;
     }
     app.stopping = app.stop_wanted = false;
-    const std::string why = session_start(app.session, app.picture);
-    if (!why.empty()) {
-        problem(why);
+    const Sent sent = session_start(app.session, app.picture);
+    if (!sent.written) {
+        problem(sent.busy ? busy_text() : sent.failure);
         return;
     }
     app.live.pending = false;
@@ -119,9 +126,14 @@ void stop() {
         status("the plotter stops when it has taken the picture it is given");
         return;
     }
-    const std::string why = session_stop(app.session);
-    if (!why.empty()) {
-        problem(why);
+    const Sent sent = session_stop(app.session);
+    if (sent.busy) {
+        app.stop_wanted = true;
+        status(busy_text());
+        return;
+    }
+    if (!sent.written) {
+        problem(sent.failure);
         return;
     }
     app.stopping = true;
@@ -155,7 +167,7 @@ void quit() {
         const int64_t deadline = now_ms() + quit_wait_ms;
         while (now_ms() < deadline && app.session.in_flight && !app.session.stop_sent && !picture_taken(app.session))
             Fl::wait(tick_s);
-        if (!app.session.stop_sent) session_stop(app.session);
+        while (now_ms() < deadline && !app.session.stop_sent && session_stop(app.session).busy) Fl::wait(tick_s);
         while (now_ms() < deadline && look_for_plotter(app.session) != 0) Fl::wait(tick_s);
         if (app.session.running != 0)
             std::fprintf(stderr, "zquiver-panel: the plotter (pid %d) has not stopped yet; it stops when it has "
@@ -194,11 +206,14 @@ void on_action(Action action, int detail) {
             want_drawn(false);
             status(std::string(app.preset) + ": " + preset_lesson(detail));
             break;
-        case Action::reset_picture:
+        case Action::reset_picture: {
             app.preset = default_preset;
-            show_picture(default_picture());
+            ParamSet p = default_picture();
+            p.screen_width = app.screen_width;
+            show_picture(p);
             want_drawn(false);
             break;
+        }
         case Action::start: start(); break;
         case Action::stop: stop(); break;
         case Action::export_picture: export_picture(); break;
@@ -215,10 +230,10 @@ void tick(void*) {
         if (s.stop_sent) status("the plotter is stopping");
         else if (!app.keep_status) status(status_drawing(s.sent_picture));
         app.keep_status = false;
-        if (app.stop_wanted) {
-            app.stop_wanted = false;
-            stop();
-        }
+    }
+    if (app.stop_wanted && !s.in_flight) {
+        app.stop_wanted = false;
+        stop();
     }
     const std::string refused = new_refusal(s);
     if (!refused.empty()) problem("the plotter did not draw the picture: " + refused);
@@ -257,8 +272,9 @@ void tick(void*) {
     }
 
     if (s.running != 0 && !app.stopping && !app.stop_wanted && live_step(app.live, now, s.in_flight)) {
-        const std::string why = session_send(s, app.picture);
-        if (!why.empty()) problem(why);
+        const Sent sent = session_send(s, app.picture);
+        if (sent.busy) note_change(app.live, true);  // again at the next tick
+        else if (!sent.written) problem(sent.failure);
     }
     Fl::repeat_timeout(tick_s, tick);
 }
@@ -294,16 +310,19 @@ int main(int argc, char** argv) {
     // plotter's, where its picture is.
     if (chdir(app.session.dir.c_str()) != 0) std::fprintf(stderr, "zquiver-panel: cannot enter %s\n", app.session.dir.c_str());
     std::string note;
-    const ParamSet remembered = remembered_picture(app.session, note);
+    ParamSet remembered = remembered_picture(app.session, note);
+    // The plot window goes on the screen at hand, its right edge 10 pixels inside, as
+    // zquiver-ctl places it.
+    int sx = 0, sy = 0;
+    Fl::screen_xywh(sx, sy, app.screen_width, app.screen_height, 0);
+    remembered.screen_width = app.screen_width;
 
     Fl::scheme("gtk+");
     build_panel(on_action, app.session.dir);
     show_picture(remembered);
     show_explain({"The zeros, poles and residues of f in the view, and the loop",
                   "integrals they predict, have their place here."});
-    int sx = 0, sy = 0, sw = 0, sh = 0;
-    Fl::screen_xywh(sx, sy, sw, sh, 0);
-    const Placement at = panel_placement(remembered, layout::width, layout::height, sw, sh);
+    const Placement at = panel_placement(remembered, layout::width, layout::height, app.screen_width, app.screen_height);
     char* show_argv[] = {argv[0], nullptr};
     show_panel(sx + at.x, sy + at.y, 1, show_argv);
 

@@ -14,7 +14,7 @@
 #include "front/numbers.h"
 #include "front/picture.h"
 #include "front/presets.h"
-#include "run/files.h"
+#include "front/screen.h"
 
 namespace {
 
@@ -114,7 +114,8 @@ ControlValues controls_of(const ParamSet& p) {
     return c;
 }
 
-Composed compose_controls(const ControlValues& c, const ParamSet& base, bool force) {
+Composed compose_controls(const ControlValues& c, const ParamSet& base, bool force, int screen_width,
+                          int screen_height) {
     Composed out;
     ParamSet& p = out.picture;
     p = base;
@@ -142,6 +143,12 @@ Composed compose_controls(const ControlValues& c, const ParamSet& base, bool for
     if (!out.problem.empty()) {
         out.at = control_of_message(out.problem);
         out.over_limit = !force && check_picture(p, true).empty();
+        return out;
+    }
+    if (screen_width > 0 && screen_height > 0 && !force) {
+        out.problem = window_fit_problem(p, {screen_width, screen_height});
+        out.at = control_of_message(out.problem);
+        out.over_limit = !out.problem.empty();
     }
     return out;
 }
@@ -244,16 +251,6 @@ bool live_step(LiveState& s, int64_t now_ms, bool in_flight) {
 }
 
 std::string status_drawing(const ParamSet& p) { return "drawing " + describe_picture(p); }
-
-std::string refusal_in_log(const std::string& log_text) {
-    // The plotter's one line for a file it read but could not draw.
-    const std::string marker = std::string(params_file_name) + refused_file_text;
-    const std::size_t at = log_text.rfind(marker);
-    if (at == std::string::npos) return "";
-    const std::size_t start = at + marker.size();
-    const std::size_t end = log_text.find('\n', start);
-    return log_text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
 
 Placement panel_placement(const ParamSet& p, int panel_width, int panel_height, int screen_width, int screen_height) {
     // The plot window's left edge, as the plotter places it: its right edge 10 pixels left of

@@ -37,13 +37,17 @@ struct Composed {
     ParamSet picture{};          // the picture the controls describe; meaningful when sendable
     std::string problem;         // "" or the message zquiver-ctl gives for the value at fault
     Control at = Control::none;  // the control holding that value
-    bool over_limit = false;     // the only problem: more glyphs than the limit, drawable when confirmed
+    bool over_limit = false;     // the only problem: more glyphs than the limit, or a window larger than
+                                 // the screen; drawable when confirmed
     bool sendable() const { return problem.empty(); }
 };
 
 // The picture `c` describes on top of `base` (which gives the window's placement), checked
-// as zquiver-ctl checks it; `force` accepts a sampling over the glyph limit. keep_running is 1.
-Composed compose_controls(const ControlValues& c, const ParamSet& base, bool force);
+// as zquiver-ctl checks it, on a screen of `screen_width` x `screen_height` pixels (0: not
+// known); `force` accepts a sampling over the glyph limit and a window the screen cannot show
+// whole. keep_running is 1.
+Composed compose_controls(const ControlValues& c, const ParamSet& base, bool force, int screen_width = 0,
+                          int screen_height = 0);
 
 // The control an option name in a message stands for: "--view: ..." marks the view.
 Control control_of_message(const std::string& message);
@@ -130,9 +134,6 @@ bool live_step(LiveState& s, int64_t now_ms, bool in_flight);
 
 // "A/(z^n - B): 529 glyphs, Polya field of unit length on a grid of step 0.2" and the like.
 std::string status_drawing(const ParamSet& p);
-
-// The reason in the last refusal the plotter wrote to its log in `log_text`, or "".
-std::string refusal_in_log(const std::string& log_text);
 
 // ---------------------------------------------------------------------------------------------
 // Placement: the panel to the left of the plot window, tops aligned, inside the screen.

@@ -1,36 +1,50 @@
 // The panel's link to the plotter, over the front-end library's hand-overs, files and export.
 #include "panel/session.h"
 
-#include <sys/stat.h>
-
-#include <fstream>
-#include <iterator>
-
 #include "front/export.h"
 #include "front/files.h"
 #include "front/picture.h"
 #include "front/presets.h"
 #include "front/state.h"
-#include "panel/model.h"
 
 namespace {
 
-long long size_of(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+constexpr int32_t export_lock_wait_ms = 2000;  // how long an export waits for another front-end
+
+std::string busy_directory(const Session& s) {
+    return "another front-end is working in " + s.dir + (lock_holder(s.dir) != 0 ? " (pid " + std::to_string(lock_holder(s.dir)) + ")" : "");
 }
 
 std::string state_path(const Session& s) { return path_in(s.dir, state_name); }
 
+// Takes the directory's lock for a hand-over, without waiting: a zquiver-ctl command that
+// holds it is done in a moment, and the panel tries again at a later tick.
+bool take_directory(Session& s) {
+    if (s.lock.fd >= 0) return true;
+    return lock_directory(s.dir, 0, s.lock).empty();
+}
+
+void let_directory_go(Session& s) { unlock_directory(s.lock); }
+
 // Hands `p` over, starting `plotter` first when it is not empty.
-std::string hand_over(Session& s, const ParamSet& p, const std::string& plotter) {
+Sent hand_over(Session& s, const ParamSet& p, const std::string& plotter) {
+    Sent sent;
+    if (!take_directory(s)) {
+        sent.busy = true;
+        return sent;
+    }
     const Handover handover = hand_over_picture(s.dir, p, plotter, s.delivery);
-    if (!handover.failure.empty()) return handover.failure;
+    s.state = identity_of(state_path(s));  // ours: not a change made elsewhere
+    if (!handover.failure.empty()) {
+        let_directory_go(s);
+        sent.failure = handover.failure;
+        return sent;
+    }
     s.in_flight = true;
     s.stop_sent = false;
     s.sent_picture = p;
-    s.state = identity_of(state_path(s));  // ours: not a change made elsewhere
-    return "";
+    sent.written = true;
+    return sent;
 }
 
 }  // namespace
@@ -38,7 +52,7 @@ std::string hand_over(Session& s, const ParamSet& p, const std::string& plotter)
 std::string open_session(Session& s, const std::string& dir) {
     const std::string unusable = resolve_dir(dir, s.dir);
     if (!unusable.empty()) return unusable;
-    s.log_read = size_of(log_path(s));
+    s.log_read = log_end(s.dir);
     s.state = identity_of(state_path(s));
     look_for_plotter(s);
     return "";
@@ -63,28 +77,42 @@ ParamSet remembered_picture(Session& s, std::string& note) {
     return p;
 }
 
-std::string session_send(Session& s, const ParamSet& p) { return hand_over(s, p, ""); }
+Sent session_send(Session& s, const ParamSet& p) { return hand_over(s, p, ""); }
 
-std::string session_start(Session& s, const ParamSet& p) {
-    const std::string why = hand_over(s, p, plotter_path(""));
-    if (!why.empty()) return why;
+Sent session_start(Session& s, const ParamSet& p) {
+    const Sent sent = hand_over(s, p, plotter_path(""));
+    if (!sent.written) return sent;
     s.launched = s.delivery.launched;
     s.launched_pid = 0;
     s.running = 0;
-    return "";
+    return sent;
 }
 
-std::string session_stop(Session& s) {
-    const Handover handover = hand_over_stop(s.dir, s.delivery);
-    if (!handover.failure.empty()) return handover.failure;
+Sent session_stop(Session& s) {
+    Sent sent;
+    if (!take_directory(s)) {
+        sent.busy = true;
+        return sent;
+    }
+    Delivery stop;
+    stop.params_path = path_in(s.dir, params_file_name);
+    stop.running = s.running;
+    sent.failure = write_stop_request(s.dir, stop.written);
+    if (!sent.failure.empty()) {
+        let_directory_go(s);
+        return sent;
+    }
+    s.delivery = stop;
     s.in_flight = true;
     s.stop_sent = true;
-    return "";
+    sent.written = true;
+    return sent;
 }
 
 bool picture_taken(Session& s) {
-    if (!s.in_flight || !delivered(s.delivery)) return false;
+    if (!s.in_flight || !consumed(s.delivery.params_path, s.delivery.written)) return false;
     s.in_flight = false;
+    let_directory_go(s);
     return true;
 }
 
@@ -92,14 +120,16 @@ pid_t look_for_plotter(Session& s) {
     if (s.launched && s.launched_pid == 0) {
         // The watcher writes the run record a moment after the launch.
         const RunRecord record = read_run_record(s.dir);
-        if (!record.present || record.ended) return s.running = 0;
+        if (!record.present) return s.running = 0;
         s.launched_pid = record.pid;
     }
     s.running = find_plotter(s.dir);
-    // A stop request no plotter will read would stop the next one started here at once.
-    if (s.running == 0 && s.in_flight && s.stop_sent) {
-        withdraw(s.delivery);
+    // No plotter will take the file in flight: a picture or a stop request left there would be
+    // acted on by the next plotter started here.
+    if (s.running == 0 && s.in_flight) {
+        take_back(s.delivery.params_path, s.delivery.written);
         s.in_flight = false;
+        let_directory_go(s);
     }
     return s.running;
 }
@@ -113,15 +143,14 @@ std::string how_last_ended(const Session& s) {
 }
 
 std::string new_refusal(Session& s) {
-    const std::string path = log_path(s);
-    const long long size = size_of(path);
-    if (size < s.log_read) s.log_read = 0;  // the log was started anew
-    if (size == s.log_read) return "";
-    std::ifstream log(path, std::ios::binary);
-    log.seekg(s.log_read);
-    const std::string added((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    s.log_read += static_cast<long long>(added.size());
-    return refusal_in_log(added);
+    const off_t end = log_end(s.dir);
+    if (end == s.log_read) return "";
+    if (end < s.log_read) s.log_read = 0;  // the log was started anew
+    std::string refusal;
+    for (const std::string& message : plotter_messages(s.dir, s.log_read))
+        if (const std::string reason = refusal_in(message); !reason.empty()) refusal = reason;
+    s.log_read = end;
+    return refusal;
 }
 
 bool state_changed_elsewhere(Session& s, ParamSet& out) {
@@ -135,13 +164,15 @@ bool state_changed_elsewhere(Session& s, ParamSet& out) {
     return true;
 }
 
-std::string export_to(const Session& s, const std::string& output) {
+std::string export_to(Session& s, const std::string& output) {
+    // The lock is free: the plotter has stopped for the export, and nothing is in flight.
+    if (s.lock.fd < 0 && !lock_directory(s.dir, export_lock_wait_ms, s.lock).empty()) return busy_directory(s);
     ExportRequest request;
-    bool unfinished = false;
-    const std::string none = finished_picture(s.dir, request.eps_path, unfinished);
-    if (!none.empty()) return none;
+    request.eps_path = path_in(s.dir, eps_file_name);
     request.output = output;
-    return export_picture(request);
+    const std::string why = export_picture(request);
+    let_directory_go(s);
+    return why;
 }
 
 std::string log_path(const Session& s) { return path_in(s.dir, log_name); }

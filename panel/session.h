@@ -10,12 +10,14 @@
 
 #include <string>
 
+#include "front/lock.h"
 #include "front/plotter.h"
 #include "run/files.h"
 #include "run/param_file.h"
 
 struct Session {
     std::string dir;            // the plotter's directory, absolute and resolved
+    DirLock lock;               // held from a hand-over until its answer, as every front-end does
     Delivery delivery;          // the last file handed over
     bool in_flight = false;     // that file has not been taken yet
     bool stop_sent = false;     // that file is a stop request
@@ -23,7 +25,7 @@ struct Session {
     bool launched = false;      // this panel started a plotter here
     pid_t launched_pid = 0;     // that plotter, once its run record names it
     pid_t running = 0;          // the plotter last seen working here, 0: none
-    long long log_read = 0;     // bytes of the plotter's log already read
+    off_t log_read = 0;         // where the plotter's log had been read to
     FileIdentity state;         // the remembered picture as this panel last wrote or read it
 };
 
@@ -35,17 +37,25 @@ std::string open_session(Session& s, const std::string& dir);
 // remembered one was not used, when it was not.
 ParamSet remembered_picture(Session& s, std::string& note);
 
-// Hands `p` to the running plotter (and remembers it). Returns "" or why it was not written.
-std::string session_send(Session& s, const ParamSet& p);
+// What became of a hand-over: written, put off because another front-end holds the
+// directory (try again later), or failed with a message.
+struct Sent {
+    bool written = false;
+    bool busy = false;
+    std::string failure;
+};
 
-// Starts a plotter as zquiver-ctl start does and hands it `p`. Returns "" or why not.
-std::string session_start(Session& s, const ParamSet& p);
+// Hands `p` to the running plotter (and remembers it).
+Sent session_send(Session& s, const ParamSet& p);
 
-// Asks the plotter to stop (it completes its EPS file). Returns "" or why the request was not
-// written.
-std::string session_stop(Session& s);
+// Starts a plotter as zquiver-ctl start does and hands it `p`.
+Sent session_start(Session& s, const ParamSet& p);
 
-// True once the file in flight has been taken by the plotter; clears in_flight.
+// Asks the plotter to stop (it completes its EPS file).
+Sent session_stop(Session& s);
+
+// True once the file in flight has been taken by the plotter; clears in_flight and lets the
+// directory go.
 bool picture_taken(Session& s);
 
 // Looks for the plotter working here; updates `running` and returns it.
@@ -65,7 +75,7 @@ std::string new_refusal(Session& s);
 bool state_changed_elsewhere(Session& s, ParamSet& out);
 
 // Exports the finished picture to `output` (.png or .pdf). Returns "" or why not.
-std::string export_to(const Session& s, const std::string& output);
+std::string export_to(Session& s, const std::string& output);
 
 // The plotter's log, for messages: "DIR/zquiver.log".
 std::string log_path(const Session& s);

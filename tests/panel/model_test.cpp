@@ -89,6 +89,17 @@ TEST(PanelModel, RefusesWhatZquiverCtlRefusesAndMarksTheControl) {
         // Confirmation draws a picture over the limit and nothing else.
         EXPECT_EQ(compose_controls(c, default_picture(), true).sendable(), row.over_limit);
     }
+    // A window the screen cannot show whole waits for confirmation too, marked at the height.
+    ParamSet on_screen = default_picture();
+    on_screen.screen_width = 1024;  // the panel places the window on the screen at hand
+    ControlValues tall = controls_of(on_screen);
+    tall.window_height = 1000;
+    const Composed unfit = compose_controls(tall, on_screen, false, 1024, 768);
+    EXPECT_EQ(unfit.problem.rfind("--height: the window", 0), 0u) << unfit.problem;
+    EXPECT_EQ(unfit.at, Control::height);
+    EXPECT_TRUE(unfit.over_limit);
+    EXPECT_TRUE(compose_controls(tall, on_screen, true, 1024, 768).sendable());
+    EXPECT_TRUE(compose_controls(tall, on_screen, false).sendable()) << "a screen not known";
 }
 
 TEST(PanelModel, OffersOnlyTheCoefficientsTheFunctionTakes) {
@@ -243,15 +254,6 @@ TEST(PanelModel, LiveSendingNeverQueuesAndAlwaysEndsOnTheLastValue) {
     }
     const LiveRun once = simulate({700}, {}, 150, 5, 3000);
     EXPECT_EQ(once.last_send_ms, 700) << "no delay for a single change";
-}
-
-TEST(PanelModel, ReadsThePlottersLastRefusalFromItsLog) {
-    const std::string log =
-        "zquiver: zquiver-params.tmp ignored, the picture is unchanged: the grid would need 3e+09 points\n"
-        "something else\n"
-        "zquiver: zquiver-params.tmp ignored, the picture is unchanged: the window would be 40000 pixels wide\n";
-    EXPECT_EQ(refusal_in_log(log), "the window would be 40000 pixels wide");
-    EXPECT_EQ(refusal_in_log("zquiver: cannot open the window\n"), "");
 }
 
 TEST(PanelModel, ThePanelSitsLeftOfThePlotWindowOnTheScreen) {
