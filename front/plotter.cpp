@@ -462,6 +462,14 @@ Handover hand_over_picture(const std::string& dir, const ParamSet& picture, cons
     return out;
 }
 
+bool plotter_ended(const std::string& dir, const Delivery& d, RunRecord& record) {
+    if (d.ours) {
+        record = read_run_record(dir);
+        return record.present && record.ended;
+    }
+    return d.running != 0 && !process_alive(d.running);
+}
+
 Handover send_picture(const std::string& dir, const ParamSet& picture, const std::string& plotter,
                       int32_t timeout_ms) {
     Delivery d;
@@ -477,13 +485,7 @@ Handover send_picture(const std::string& dir, const ParamSet& picture, const std
     const FileIdentity& written = d.written;
 
     RunRecord record;
-    const auto ended = [&] {
-        if (ours) {
-            record = read_run_record(dir);
-            return record.present && record.ended;
-        }
-        return running != 0 && !process_alive(running);
-    };
+    const auto ended = [&] { return plotter_ended(dir, d, record); };
     const auto how = [&] { return ours ? " with " + how_it_ended(record) : std::string(); };
 
     const bool read = wait_for(timeout_ms, [&] { return consumed(params_path, written) || ended(); }) &&

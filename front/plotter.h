@@ -106,6 +106,10 @@ struct Delivery {
 // (the directory's lock held). A failure leaves nothing written but the remembered picture.
 Handover hand_over_picture(const std::string& dir, const ParamSet& picture, const std::string& plotter, Delivery& d);
 
+// True once the plotter `d` went to has ended, as far as can be seen: one with our run record
+// has its end recorded there (`record` then says how); any other is only seen to be gone.
+bool plotter_ended(const std::string& dir, const Delivery& d, RunRecord& record);
+
 // Writes a stop request in `dir` (the lock held): a plotter that reads it saves its picture
 // to zquiver.eps and exits. Returns "" with `written` identifying the file, or what failed.
 std::string write_stop_request(const std::string& dir, FileIdentity& written);

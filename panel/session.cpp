@@ -96,7 +96,8 @@ Sent session_stop(Session& s) {
     }
     Delivery stop;
     stop.params_path = path_in(s.dir, params_file_name);
-    stop.running = s.running;
+    stop.running = find_plotter(s.dir);
+    stop.ours = stop.running != 0 && read_run_record(s.dir).pid == stop.running;
     sent.failure = write_stop_request(s.dir, stop.written);
     if (!sent.failure.empty()) {
         let_directory_go(s);
@@ -117,16 +118,19 @@ bool picture_taken(Session& s) {
 }
 
 pid_t look_for_plotter(Session& s) {
-    if (s.launched && s.launched_pid == 0) {
-        // The watcher writes the run record a moment after the launch.
+    if (s.launched) {
+        // The watcher writes the run record a moment after the launch, and records the end;
+        // until then the plotter it started counts as running, even before its exec.
         const RunRecord record = read_run_record(s.dir);
-        if (!record.present) return s.running = 0;
-        s.launched_pid = record.pid;
+        if (!record.present && s.launched_pid == 0) return s.running = 0;
+        if (record.present && s.launched_pid == 0) s.launched_pid = record.pid;
+        if (record.present && record.pid == s.launched_pid && !record.ended) return s.running = s.launched_pid;
     }
     s.running = find_plotter(s.dir);
-    // No plotter will take the file in flight: a picture or a stop request left there would be
-    // acted on by the next plotter started here.
-    if (s.running == 0 && s.in_flight) {
+    // The plotter the file in flight went to has ended without it: a picture or a stop request
+    // left there would be acted on by the next plotter started here.
+    RunRecord record;
+    if (s.in_flight && s.running == 0 && plotter_ended(s.dir, s.delivery, record)) {
         take_back(s.delivery.params_path, s.delivery.written);
         s.in_flight = false;
         let_directory_go(s);
