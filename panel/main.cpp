@@ -31,6 +31,9 @@ constexpr double tick_s = 0.01;          // how often the plotter's answers are 
 constexpr int64_t look_every_ms = 250;   // how often the process table is searched for the plotter
 constexpr int64_t quit_wait_ms = 10000;  // how long quitting waits for a plotter it stops
 constexpr int64_t starting_ms = 2000;    // how long a second Start waits for the first one's plotter
+// After each answer the directory's lock stays free this long, so that a zquiver-ctl command
+// waiting for it (it looks every 10 ms) gets its turn even while a slider is dragged.
+constexpr int64_t lock_pause_ms = 25;
 
 // The panel's state; written by on_action and tick.
 struct App {
@@ -48,6 +51,7 @@ struct App {
     bool was_running = false;
     int64_t next_look_ms = 0;
     int64_t starting_until_ms = 0;  // a plotter just started may not be found yet
+    int64_t taken_ms = 0;           // when the plotter last took a file of ours
 };
 App app;
 
@@ -227,6 +231,7 @@ void tick(void*) {
     Session& s = app.session;
 
     if (picture_taken(s)) {
+        app.taken_ms = now;
         if (s.stop_sent) status("the plotter is stopping");
         else if (!app.keep_status) status(status_drawing(s.sent_picture));
         app.keep_status = false;
@@ -271,7 +276,8 @@ void tick(void*) {
         }
     }
 
-    if (s.running != 0 && !app.stopping && !app.stop_wanted && live_step(app.live, now, s.in_flight)) {
+    const bool lock_paused = now - app.taken_ms < lock_pause_ms;
+    if (s.running != 0 && !app.stopping && !app.stop_wanted && live_step(app.live, now, s.in_flight || lock_paused)) {
         const Sent sent = session_send(s, app.picture);
         if (sent.busy) note_change(app.live, true);  // again at the next tick
         else if (!sent.written) problem(sent.failure);
