@@ -5,6 +5,7 @@
 #include "ctl/options.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -172,7 +173,8 @@ std::string read_int(const std::string& raw, int32_t& out) {
 std::string read_real(const std::string& raw, float& out) {
     const std::string text = trim(raw);
     if (!real_syntax(text)) return quoted(raw) + " is not a number";
-    if (!parse_real_value(text, out)) return quoted(raw) + " is too large for a 32-bit real";
+    // The plotter reads such a value as an infinity; from the command line it is a slip.
+    if (!parse_real_value(text, out) || std::isinf(out)) return quoted(raw) + " is too large for a 32-bit real";
     return "";
 }
 
@@ -457,7 +459,7 @@ std::string parse_complex(const std::string& raw, ComplexParam& out) {
     for (const Part& part : parts) {
         if (part.text.empty()) continue;
         if (!real_syntax(part.text)) return malformed;
-        if (!parse_real_value(part.text, part.value))
+        if (!parse_real_value(part.text, part.value) || std::isinf(part.value))
             return quoted(raw) + ": the " + part.name + " is too large for a 32-bit real";
     }
     out = z;

@@ -7,6 +7,7 @@
 #include <g2_PS.h>
 #include <g2_X11.h>
 
+#include "render/eps_file.h"
 #include "render/geometry.h"
 #include "render/x_server.h"
 
@@ -53,7 +54,8 @@ void open_window() {
 }
 
 void open_eps() {
-    eps_dev = g2_open_EPSF_CLIP(eps_file_name, geometry.window_width, geometry.window_height);
+    // g2 writes into a private file; eps_file.cpp passes it on to zquiver.eps.
+    eps_dev = g2_open_EPSF_CLIP(begin_eps_picture(), geometry.window_width, geometry.window_height);
     set_up(eps_dev, white_pen);
 }
 
@@ -66,6 +68,7 @@ void reopen_window() {
 void reopen_eps() {
     g2_detach(plot_vd, eps_dev);
     g2_close(eps_dev);
+    end_eps_picture();
     open_eps();
 }
 
@@ -76,6 +79,7 @@ void close_devices() {
     g2_detach(plot_vd, eps_dev);
     g2_close(x11_dev);
     g2_close(eps_dev);
+    end_eps_picture();
     g2_close(plot_vd);
     devices_open = false;
 }
@@ -85,4 +89,10 @@ void finish_eps() {
     g2_save(eps_dev);
     g2_detach(plot_vd, eps_dev);
     g2_close(eps_dev);
+    end_eps_picture();
+}
+
+void flush_plot() {
+    g2_flush(plot_vd);
+    pass_eps_output();
 }

@@ -23,3 +23,7 @@ void close_devices();
 
 // Completes the EPS file on the way out of a fatal error: save, detach, close.
 void finish_eps();
+
+// Ends an action: flushes plot_vd, so the window shows what was drawn, and brings zquiver.eps
+// up to date with it.
+void flush_plot();

@@ -11,6 +11,7 @@
 
 #include "field/field.h"
 #include "field/random.h"
+#include "render/canvas.h"
 #include "render/devices.h"
 #include "render/glyphs.h"
 #include "render/styles.h"
@@ -94,8 +95,12 @@ std::string too_many(const char* what, double count) {
 
 void draw_axes() {
     select_style(style_axes);
-    g2_line(plot_vd, params.x_min, params.axis_y, params.x_max, params.axis_y);
-    g2_line(plot_vd, params.axis_x, params.y_min, params.axis_x, params.y_max);
+    // An axis outside the view could not be seen, and at 3e38 it could not even be drawn.
+    // Written so that a NaN position fails the test.
+    if (params.axis_y >= params.y_min && params.axis_y <= params.y_max)
+        draw_line(plot_vd, params.x_min, params.axis_y, params.x_max, params.axis_y);
+    if (params.axis_x >= params.x_min && params.axis_x <= params.x_max)
+        draw_line(plot_vd, params.axis_x, params.y_min, params.axis_x, params.y_max);
 }
 
 void draw_field() {
@@ -111,7 +116,7 @@ void draw_field() {
 void draw_plot() {
     draw_axes();
     draw_field();
-    g2_flush(plot_vd);
+    flush_plot();
 }
 
 std::string sampling_problem(const ParamSet& p) {

@@ -15,8 +15,10 @@
 #include <string>
 
 #include "render/devices.h"
+#include "render/eps_file.h"
 #include "render/geometry.h"
 #include "render/plot.h"
+#include "run/exit_status.h"
 
 ParamSet params{};
 std::FILE* params_handle = nullptr;
@@ -90,7 +92,7 @@ bool read_params() {
         // that the EPS file on disk is complete.
         std::fprintf(stderr, "zquiver: %s %s\n", params_file_name, describe(why).c_str());
         finish_eps();
-        std::exit(EXIT_FAILURE);
+        std::exit(exit_unreadable);
     }
     delete_params_file();
     if (outcome == ParseOutcome::stop) {
@@ -112,5 +114,10 @@ bool read_params() {
 
 void stop_program() {
     close_devices();
-    std::exit(EXIT_SUCCESS);
+    if (!eps_picture_saved()) {
+        // The reason was given when the picture failed; this says the run ended without it.
+        std::fprintf(stderr, "zquiver: stopped, but %s could not be written completely\n", eps_file_name);
+        std::exit(exit_not_saved);
+    }
+    std::exit(exit_stopped);
 }

@@ -28,7 +28,8 @@ void wait_to_open();
 // previous set kept).
 bool read_params();
 
-// Saves and closes every open device in the fixed order; exits with status 0.
+// Saves and closes every open device in the fixed order; exits with status 0, or with
+// exit_not_saved when the picture could not be written to zquiver.eps whole.
 [[noreturn]] void stop_program();
 
 // Suspends the process; the program links the real one, the unit tests a recording one.

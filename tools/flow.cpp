@@ -24,6 +24,7 @@
 #include <cstdint>
 
 #include "field/field.h"
+#include "render/canvas.h"
 #include "render/devices.h"
 #include "render/geometry.h"
 #include "render/glyphs.h"
@@ -129,7 +130,7 @@ bool step(Pass& p) {
         add_flow_segment(z, sq, next, p.d);
     }
 
-    g2_line_to(plot_vd, next.x, next.y);
+    draw_line_to(plot_vd, next.x, next.y);
     const float sx = next.x - p.start.x, sy = next.y - p.start.y;
     p.dist = std::sqrt(sx * sx + sy * sy);
     p.turn = std::sqrt(delta_x * delta_x + delta_y * delta_y);
@@ -171,7 +172,7 @@ PassResult run_pass(ActionCode code, float d) {
         return {PassEnd::run_over, 0.0f};
     }
     p.current = p.start;
-    g2_move(plot_vd, p.start.x, p.start.y);
+    move_pen(plot_vd, p.start.x, p.start.y);
 
     if (strictly_inside_view(p.start.x, p.start.y) && geometry.flow_max_steps > 0)
         while (step(p)) {
@@ -188,9 +189,9 @@ PassResult run_pass(ActionCode code, float d) {
             }
             add_flow_segment(z, sq, p.start, p.d);
         }
-        g2_line_to(plot_vd, p.start.x, p.start.y);
+        draw_line_to(plot_vd, p.start.x, p.start.y);
     }
-    g2_flush(plot_vd);
+    flush_plot();
     return {p.irregular ? PassEnd::irregular : PassEnd::open_end, p.dist};
 }
 
@@ -205,9 +206,9 @@ void flow_line(ActionCode code) {
     if (two_way && first.end != PassEnd::run_over && !(first.dist <= geometry.flow_step)) run_pass(code, -1.0f);
     if (code == integral_code) {
         draw_result_label(flow_integral_value);
-        g2_flush(plot_vd);
+        flush_plot();
     } else if (first.end == PassEnd::run_over) {
-        g2_flush(plot_vd);  // every action ends with a flush, also one that ended at its start
+        flush_plot();  // every action ends with a flush, also one that ended at its start
     }
 }
 

@@ -353,6 +353,7 @@ bool start_plotter(Plotter& zq) {
         ADD_FAILURE() << "mkdir " << zq.dir << ": " << std::strerror(errno);
         return false;
     }
+    if (zq.prepare && !zq.prepare(zq)) return false;
     const std::string err = stderr_path(zq), out = zq.root + "/stdout.txt";
     const std::string display = display_name();
 

@@ -67,6 +67,9 @@ struct Plotter {
     bool exited = false;
     int exit_status = -1;     // exit status, or 128 + signal number if it was killed
     bool keep_files = false;  // keep `root` after a passing test too (a failing one always keeps it)
+    // Run by start_plotter once `dir` exists, before the program starts in it: to mount a file
+    // system there or to place what the program must find. False stops the start.
+    std::function<bool(Plotter&)> prepare;
 
     Plotter() = default;
     Plotter(const Plotter&) = delete;
