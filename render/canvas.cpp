@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/geometry.h"
+#include "run/state.h"
 
 namespace {
 

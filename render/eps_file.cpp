@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "render/devices.h"
+#include "run/files.h"
 
 namespace {
 
@@ -174,3 +174,10 @@ void end_eps_picture() {
 }
 
 bool eps_picture_saved() { return saved; }
+
+void reset_eps_picture() {
+    if (disk_file >= 0) close(disk_file);
+    disk_file = -1;
+    saved = true;
+    if (g2_file >= 0 && ftruncate(g2_file, 0) == 0) passed = released = 0;
+}

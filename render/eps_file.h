@@ -25,3 +25,6 @@ void end_eps_picture();
 
 // False once the picture begun last could not be saved whole; true before any picture.
 bool eps_picture_saved();
+
+// Back to the state of process start (no picture, nothing unsaved); for the unit tests.
+void reset_eps_picture();

@@ -11,6 +11,7 @@
 
 #include "render/geometry.h"
 #include "run/params.h"
+#include "run/state.h"
 #include "tests/support/fake_g2.h"
 #include "tests/support/test_params.h"
 
@@ -195,7 +196,7 @@ TEST_F(CanvasTest, AWindowNearTheLargestHasLittleMargin) {
     params.y_min = -0.5f;
     params.y_max = 0.5f;
     params.window_height = 1000;
-    ASSERT_EQ(derive_geometry(params, geometry), "");
+    ASSERT_EQ(derive_geometry(params, geometry).why, "");
     ASSERT_GE(geometry.window_width, 32700);
     draw_line(0, 0.0f, 0.0f, -huge, 0.0f);
     draw_line(0, 0.0f, 0.0f, huge, 0.0f);

@@ -6,6 +6,7 @@
 #include "render/geometry.h"
 #include "render/styles.h"
 #include "run/params.h"
+#include "run/state.h"
 #include "tests/support/fake_g2.h"
 #include "tests/support/test_params.h"
 #include "tests/support/work_dir.h"
@@ -16,11 +17,11 @@ class DevicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fake_g2::reset();
-        devices_open = false;
+        reset_state();
         params = plain_params();
         compute_geometry();
     }
-    void TearDown() override { devices_open = false; }
+    void TearDown() override { reset_state(); }
     WorkDir dir;  // zquiver.eps is made here
 };
 
