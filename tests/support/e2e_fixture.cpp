@@ -338,22 +338,10 @@ Plotter::~Plotter() {
     std::filesystem::remove_all(root, ignored);
 }
 
-bool start_plotter(Plotter& zq) {
-    if (x_display() == nullptr) return false;
-    reset_input();
+namespace {
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "zq-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-        return false;
-    }
-    zq.root = pattern;
-    zq.dir = zq.root + "/work";
-    if (mkdir(zq.dir.c_str(), 0755) != 0) {
-        ADD_FAILURE() << "mkdir " << zq.dir << ": " << std::strerror(errno);
-        return false;
-    }
-    if (zq.prepare && !zq.prepare(zq)) return false;
+// Starts the binary in zq.dir, with standard output and error going to fresh files in zq.root.
+bool launch(Plotter& zq) {
     const std::string err = stderr_path(zq), out = zq.root + "/stdout.txt";
     const std::string display = display_name();
 
@@ -387,6 +375,35 @@ bool start_plotter(Plotter& zq) {
     zq.exit_status = -1;
     live_plotters.push_back(pid);
     return true;
+}
+
+}  // namespace
+
+bool start_plotter(Plotter& zq) {
+    if (x_display() == nullptr) return false;
+    reset_input();
+
+    std::string pattern = (std::filesystem::temp_directory_path() / "zq-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+        return false;
+    }
+    zq.root = pattern;
+    zq.dir = zq.root + "/work";
+    if (mkdir(zq.dir.c_str(), 0755) != 0) {
+        ADD_FAILURE() << "mkdir " << zq.dir << ": " << std::strerror(errno);
+        return false;
+    }
+    if (zq.prepare && !zq.prepare(zq)) return false;
+    return launch(zq);
+}
+
+bool restart_plotter(Plotter& zq) {
+    if (!zq.exited) {
+        ADD_FAILURE() << "restart_plotter: the program still runs";
+        return false;
+    }
+    return launch(zq);
 }
 
 std::string work_path(const Plotter& zq, const std::string& name) { return zq.dir + "/" + name; }
@@ -570,6 +587,17 @@ bool wait_window(WindowInfo& out, const std::function<bool(const WindowInfo&)>& 
 bool wait_window_size(WindowInfo& out, int width, int height, double timeout_s) {
     return wait_window(out, [&](const WindowInfo& w) { return w.width == width && w.height == height; },
                        timeout_s);
+}
+
+int top_level_windows() {
+    Display* d = x_display();
+    if (d == nullptr) return -1;
+    Window root_return, parent_return;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root_return, &parent_return, &children, &count)) return -1;
+    if (children != nullptr) XFree(children);
+    return static_cast<int>(count);
 }
 
 int windows_created() {

@@ -81,6 +81,10 @@ struct Plotter {
 // Starts the binary in a fresh working directory with DISPLAY set to the private server.
 bool start_plotter(Plotter& zq);
 
+// Starts the binary again in the same working directory, once the previous run has ended and
+// been reaped; its standard output and error start afresh.
+bool restart_plotter(Plotter& zq);
+
 // A path inside the program's working directory.
 std::string work_path(const Plotter& zq, const std::string& name);
 std::string params_path(const Plotter& zq);  // work/zquiver-params.tmp
@@ -139,6 +143,9 @@ bool wait_window(WindowInfo& out, const std::function<bool(const WindowInfo&)>& 
                  double timeout_s = default_timeout_s);
 // The same, for a window of this size.
 bool wait_window_size(WindowInfo& out, int width, int height, double timeout_s = default_timeout_s);
+
+// How many top-level windows exist on the private server now, mapped or not.
+int top_level_windows();
 
 // How many top-level windows have been created on the private server so far. X may hand a
 // new window the id of one just destroyed, so "no new window" is told by this count.
