@@ -269,6 +269,15 @@ std::string check_picture(const ParamSet& p, bool force) {
     if (!mapped)
         return "--view: the view cannot be mapped onto the window in 32-bit reals (too small, too large or too far "
                "from the origin)";
+    // A view narrow for its distance from the origin would be drawn beside the window.
+    const double off = std::max({std::fabs(double(p.x_min) * scale_x + origin_x),
+                                 std::fabs(double(p.x_max) * scale_x + origin_x - w),
+                                 std::fabs(double(p.y_min) * scale_y + origin_y),
+                                 std::fabs(double(p.y_max) * scale_y + origin_y - h)});
+    if (!(off <= 1.0))
+        return printf_text("--view: the view is too narrow for its distance from the origin: 32-bit reals would "
+                           "draw it %.0f pixels off the window",
+                           off);
     const float flow_step = p.grid_step / 100.0f;
     if (!(flow_step > 0.0f)) return printf_text("--step: %g is too small: the flow-line step would be 0", p.grid_step);
     if (!((mean_extent * two_pi) / flow_step < 2147483648.0f))

@@ -5,7 +5,8 @@
 // are plane points at which the field is evaluated. Under UBSan nothing may be undefined: no
 // conversion of an unbounded float to an integer, no overflow. A set the rules accept has a
 // finite, positive mapping onto a window X11 can make, and every loop bound and point count
-// of its sampling fits in 32 bits. A set they refuse is named in one line. Every field sample
+// of its sampling fits in 32 bits, and whose view lands on the window. A set they refuse is named
+// in one line. Every field sample
 // is classified, with the components its status promises.
 #include <cmath>
 #include <cstddef>
@@ -17,8 +18,10 @@
 
 #include "field/field.h"
 #include "render/geometry.h"
+#include "render/plot.h"
 #include "render/sampling.h"
 #include "run/state.h"
+#include "tests/support/fake_g2.h"
 
 namespace {
 
@@ -44,6 +47,13 @@ void check_geometry(const ParamSet& p, const PlotGeometry& g) {
     if (!finite_positive(g.scale_x) || !finite_positive(g.scale_y) || !finite_positive(g.px_x) ||
         !finite_positive(g.px_y) || !std::isfinite(g.origin_x) || !std::isfinite(g.origin_y))
         fail("an accepted mapping that is not finite and positive", p);
+    // As g2 maps, in double from these floats: x_min lands on 0 and x_max on window_width,
+    // and the same along y, each within a pixel.
+    const double left = double(p.x_min) * g.scale_x + g.origin_x, right = double(p.x_max) * g.scale_x + g.origin_x;
+    const double bottom = double(p.y_min) * g.scale_y + g.origin_y, top = double(p.y_max) * g.scale_y + g.origin_y;
+    if (!(std::fabs(left) <= 1 && std::fabs(right - g.window_width) <= 1 && std::fabs(bottom) <= 1 &&
+          std::fabs(top - g.window_height) <= 1))
+        fail("an accepted view whose edges are not drawn on the window's", p);
     if (!finite_positive(g.flow_step) || !finite_positive(g.mean_extent) || g.flow_max_steps < 0)
         fail("an accepted flow step or step limit out of range", p);
 }
@@ -92,6 +102,33 @@ void check_sample(const ParamSet& p, float x, float y) {
     }
 }
 
+// Pictures of up to this many samples are drawn; larger ones only slow the search down.
+constexpr double max_drawn_samples = 2000;
+
+// Every point handed to g2 lands within what X11 carries (16-bit coordinates, the window's y
+// turned upside down), and every dot radius within what g2 converts to int.
+void check_drawing(const ParamSet& p) {
+    const double w = geometry.window_width, h = geometry.window_height;
+    auto device_ok = [&](double x, double y) {
+        const double dx = x * geometry.scale_x + geometry.origin_x, dy = y * geometry.scale_y + geometry.origin_y;
+        const double row = h - 1 - dy;
+        return dx >= -32768 && dx <= 32767 && row >= -32768 && row <= 32767;
+    };
+    for (const G2Call& c : fake_g2::log) {
+        std::size_t points = 0;
+        if (c.name == "g2_line" || c.name == "g2_filled_rectangle") points = 2;
+        if (c.name == "g2_move" || c.name == "g2_line_to" || c.name == "g2_plot" || c.name == "g2_string" ||
+            c.name == "g2_filled_circle")
+            points = 1;
+        if (c.name == "g2_filled_triangle") points = 3;
+        for (std::size_t i = 0; i < points; ++i)
+            if (!device_ok(c.args[2 * i], c.args[2 * i + 1])) fail(("a point beyond X11's range in " + c.name).c_str(), p);
+        if (c.name == "g2_filled_circle" &&
+            !(std::fabs(c.args[2]) * std::max(geometry.scale_x, geometry.scale_y) <= std::hypot(w, h) + 2 * 32767))
+            fail("a dot radius beyond the window's reach", p);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -110,6 +147,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             if (!one_line(sampling_refusal)) fail("a refusal that is not one line naming a field", p);
         } else {
             check_sampling(p);
+            if (sample_count(p) <= max_drawn_samples) {
+                params = p;
+                geometry = g;
+                fake_g2::reset();
+                draw_plot();
+                check_drawing(p);
+            }
         }
     }
 
