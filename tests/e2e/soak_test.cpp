@@ -25,8 +25,8 @@ namespace {
 
 using namespace e2e;
 
-constexpr int file_count = 300;       // parameter files sent over the whole soak
-constexpr int end_every = 60;         // every so many steps the program is ended and restarted
+constexpr int steps = 500;            // a parameter file or a piece of mouse work each, about 3 to 2
+constexpr int end_every = 100;        // every so many steps the program is ended and restarted
 constexpr long slack_kib = 2048;      // resident memory a run may gain besides its rebuilds
 constexpr long per_rebuild_kib = 16;  // and per window rebuild (g2 keeps a little of each)
 
@@ -168,7 +168,7 @@ TEST(Soak, HundredsOfMixedFilesAndPressesLeaveEachRunWhereItStarted) {
     ASSERT_TRUE(begin_run());
 
     int endings = 0;
-    for (int step = 1; step <= file_count; ++step) {
+    for (int step = 1; step <= steps; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
         if (step % end_every == 0) {
             // Files the program must end on, in turn: a stop, then one it cannot read.
