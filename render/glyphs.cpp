@@ -2,8 +2,6 @@
 // picture, goes through here.
 #include "render/glyphs.h"
 
-#include <g2.h>
-
 #include <cmath>
 #include <cstdio>
 

@@ -3,8 +3,6 @@
 // render/sampling.cpp counted and read_params accepted.
 #include "render/plot.h"
 
-#include <g2.h>
-
 #include <cmath>
 #include <cstdint>
 

@@ -18,8 +18,6 @@
 // useful or draw at coordinates that do not exist. For the same reason a point of the line
 // that is not finite (only a view at the edge of the float range gets there) ends the pass
 // before anything is drawn at it.
-#include <g2.h>
-
 #include <cmath>
 #include <cstdint>
 

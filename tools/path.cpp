@@ -8,8 +8,6 @@
 // 1/4, 1/2, 1/4 over its two ends and its midpoint; a zero or non-finite sample contributes
 // nothing of its own (its u and v are 0), does not stop the path, and colours the segment whose
 // midpoint it is.
-#include <g2.h>
-
 #include <cmath>
 #include <cstdint>
 

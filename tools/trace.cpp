@@ -5,8 +5,6 @@
 // from the latest sample before every sleep, so switching the modifier while button 1 stays
 // down changes the pace from the next glyph on, and any other mask ends the trace. The pointer
 // may wander out of the view; glyphs follow it there.
-#include <g2.h>
-
 #include <cmath>
 #include <cstdint>
 
