@@ -6,10 +6,12 @@
 // ctl/help.cpp), and then the front-end library front/ does the rest: presets and a check of
 // every value before anything is written (front/presets, front/picture), the file written
 // whole and watched until the plotter has taken it, the plotter started detached
-// (front/plotter), and ghostscript run for an export (front/export).
+// (front/plotter), and ghostscript run for an export (front/export). Every command that works
+// in the directory holds its lock (front/lock) from start to end.
 //
-// Each command below is one function: run_plot (plot and start), run_stop, run_export and
-// list_presets. Exit status: 0 done, 2 usage error, 1 anything else.
+// Each command below is one function: run_plot (plot and start), run_export and
+// list_presets; stop is the library's. Exit status: 0 done, 2 usage error or a picture the
+// plotter cannot draw, 1 anything else; never 0 after a failure.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,10 +26,13 @@
 #include "ctl/options.h"
 #include "front/export.h"
 #include "front/files.h"
+#include "front/lock.h"
 #include "front/picture.h"
 #include "front/plotter.h"
 #include "front/presets.h"
+#include "front/screen.h"
 #include "front/state.h"
+#include "render/rules.h"
 
 namespace {
 
@@ -57,12 +62,19 @@ bool resolve_dir(const std::string& dir, std::string& out) {
     return true;
 }
 
-// Prints what a hand-over told: its warnings, its notes, and its failure if any.
+// Prints what a hand-over told: its warnings, its notes, and its failure if any. A picture the
+// plotter refused is the caller's to change, like one refused here.
 int report(const Handover& handover) {
     for (const std::string& line : handover.warnings) std::fprintf(stderr, "zquiver-ctl: %s\n", line.c_str());
     for (const std::string& line : handover.notes) std::printf("%s\n", line.c_str());
-    return handover.failure.empty() ? exit_ok : fail(handover.failure);
+    if (handover.failure.empty()) return exit_ok;
+    fail(handover.failure);
+    return handover.refused ? exit_usage : exit_failure;
 }
+
+// How long a command waits for another one in the same directory: that one waits up to twice
+// its time-out for the plotter, and a start a moment more.
+int32_t lock_wait_ms(int32_t timeout_ms) { return 2 * timeout_ms + 1000; }
 
 // plot, and start (which first starts a plotter when none works in the directory).
 int run_plot(const Invocation& inv, const std::string& dir, bool start) {
@@ -78,12 +90,31 @@ int run_plot(const Invocation& inv, const std::string& dir, bool start) {
                 break;
         }
     }
-    const ParamSet picture = compose_picture(base, inv.plot);
+    ParamSet picture = compose_picture(base, inv.plot);
+    // The window is placed on the screen of the display at hand, unless told otherwise.
+    ScreenSize screen;
+    const bool screen_known = query_screen(std::getenv("DISPLAY"), screen).empty();
+    if (screen_known && !inv.plot.given[field_index(offsetof(ParamSet, screen_width))])
+        picture.screen_width = screen.width;
     const std::string problem = check_picture(picture, inv.plot.force);
     if (!problem.empty()) {
         std::fprintf(stderr, "zquiver-ctl: %s\n", problem.c_str());
         return exit_usage;
     }
+    const std::string unfit = screen_known ? window_fit_problem(picture, screen) : "";
+    if (!unfit.empty() && !inv.plot.force) {
+        std::fprintf(stderr, "zquiver-ctl: %s; --force draws it all the same\n", unfit.c_str());
+        return exit_usage;
+    }
+    if (!unfit.empty()) std::fprintf(stderr, "zquiver-ctl: warning: %s\n", unfit.c_str());
+    // A new function drawn on a view, a step or coefficients chosen for another is a surprise
+    // unless it is said.
+    const std::string kept = kept_from_memory(base, inv.plot);
+    if (!kept.empty())
+        std::fprintf(inv.plot.dry_run ? stderr : stdout,
+                     "kept from the last picture in %s: %s (give them to change them, or --reset to start from the "
+                     "default picture)\n",
+                     dir.c_str(), kept.c_str());
     if (inv.plot.dry_run) {
         std::fputs(format_params(picture).c_str(), stdout);
         return exit_ok;
@@ -112,26 +143,17 @@ int run_plot(const Invocation& inv, const std::string& dir, bool start) {
             }
         }
     }
-    const int status = report(send_picture(dir, picture, plotter, inv.timeout_ms));
+    Handover handover = send_picture(dir, picture, plotter, inv.timeout_ms);
+    if (handover.no_plotter)
+        handover.failure += "; 'zquiver-ctl -C " + dir + " start' starts one and draws this picture";
+    const int status = report(handover);
     if (status == exit_ok) std::printf("drawing %s\n", describe_picture(picture).c_str());
     return status;
 }
 
 int run_export(const Invocation& inv, const std::string& dir) {
-    const std::string eps_path = path_in(dir, eps_file_name);
-    switch (eps_state(eps_path)) {
-        case EpsState::missing: return fail("there is no picture to export: " + eps_path + " does not exist");
-        case EpsState::not_a_file:
-            return fail("there is no picture to export: " + eps_path + " is not a regular file");
-        case EpsState::unfinished: {
-            const pid_t running = find_plotter(dir);
-            return fail(eps_path + " is not finished yet (it has no %%EOF): the plotter completes it when it " +
-                        (running != 0 ? "stops; run 'zquiver-ctl stop' first" : "stops, and this one did not"));
-        }
-        case EpsState::finished: break;
-    }
     ExportRequest request;
-    request.eps_path = eps_path;
+    request.eps_path = path_in(dir, eps_file_name);
     request.output = inv.output;
     request.dpi = inv.dpi;
     const std::string failure = export_picture(request);
@@ -168,11 +190,17 @@ int main(int argc, char** argv) {
     }
     std::string dir;
     if (!resolve_dir(inv.dir, dir)) return exit_failure;
+    DirLock lock;
+    const std::string busy = lock_directory(dir, lock_wait_ms(inv.timeout_ms), lock);
+    if (!busy.empty()) return fail(busy);
+    int status = exit_usage;
     switch (inv.command) {
-        case Command::start: return run_plot(inv, dir, true);
-        case Command::plot: return run_plot(inv, dir, false);
-        case Command::stop: return report(stop_plotter(dir, inv.timeout_ms));
-        case Command::export_picture: return run_export(inv, dir);
-        default: return exit_usage;
+        case Command::start: status = run_plot(inv, dir, true); break;
+        case Command::plot: status = run_plot(inv, dir, false); break;
+        case Command::stop: status = report(stop_plotter(dir, inv.timeout_ms)); break;
+        case Command::export_picture: status = run_export(inv, dir); break;
+        default: break;
     }
+    unlock_directory(lock);
+    return status;
 }

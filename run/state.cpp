@@ -3,6 +3,7 @@
 
 #include "render/eps_file.h"
 #include "run/monitor.h"
+#include "run/requests.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ void reset_state() {
     geometry = {};
     pointer = {};
     reset_monitor();
+    reset_requests();
     plot_vd = x11_dev = eps_dev = 0;
     devices_open = false;
     reset_eps_picture();

@@ -27,6 +27,7 @@
 #include "render/geometry.h"
 #include "render/glyphs.h"
 #include "render/styles.h"
+#include "run/requests.h"
 #include "run/sleep.h"
 #include "run/state.h"
 #include "tools/tools.h"
@@ -168,8 +169,9 @@ PassResult run_pass(ActionCode code, float d) {
     p.current = p.start;
     move_pen(plot_vd, p.start.x, p.start.y);
 
+    // A request from outside ends the line where it is, like the step limit.
     if (strictly_inside_view(p.start.x, p.start.y) && geometry.flow_max_steps > 0)
-        while (step(p)) {
+        while (step(p) && !work_interrupted()) {
         }
 
     if (!p.irregular && p.dist <= p.h) {
@@ -197,7 +199,8 @@ void flow_line(ActionCode code) {
     const bool two_way = code == action_flow_two_way || code == action_flow_integral;
     // dist <= h alone decides: a forward pass that closed, or never got farther than one step
     // from the start, is not traced backwards.
-    if (two_way && first.end != PassEnd::run_over && !(first.dist <= geometry.flow_step)) run_pass(code, -1.0f);
+    if (two_way && first.end != PassEnd::run_over && !(first.dist <= geometry.flow_step) && !work_interrupted())
+        run_pass(code, -1.0f);
     if (code == action_flow_integral) {
         draw_result_label(flow_integral_value);
         flush_plot();
@@ -207,7 +210,7 @@ void flow_line(ActionCode code) {
 }
 
 void flow_follow() {
-    while (pointer.buttons == follow_mask) {
+    while (pointer.buttons == follow_mask && !work_interrupted()) {
         flow_line(action_flow_two_way);
         sleep_us(follow_interval_us);
         query_pointer();

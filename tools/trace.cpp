@@ -12,6 +12,7 @@
 #include "render/devices.h"
 #include "render/glyphs.h"
 #include "render/styles.h"
+#include "run/requests.h"
 #include "run/sleep.h"
 #include "run/state.h"
 #include "tools/tools.h"
@@ -38,6 +39,6 @@ void trace_pointer() {
         flush_plot();
         sleep_us(pointer.buttons == trace_fast_mask ? trace_fast_interval_us : trace_slow_interval_us);
         query_pointer();
-        if (!tracing(pointer.buttons)) return;
+        if (!tracing(pointer.buttons) || work_interrupted()) return;
     }
 }
