@@ -1,13 +1,15 @@
 // A long run, seen from outside: a few hundred parameter files of every kind (pictures,
-// refused sets, identical repeats, changes to the window alone, files that end the program,
-// each end followed by a restart in the same directory), with presses, drags and traces of
-// the mouse between them. Each run of the program must end where it started: the same open
-// descriptors, one window, resident memory grown by no more than the window rebuilds explain;
-// and each ending leaves a complete EPS file. The sequence comes from a fixed seed, so every
-// run of the test is the same.
+// refused sets, identical repeats, changes to the window alone), with presses, drags and traces
+// of the mouse between them, and every hundred steps an ending of another kind (a stop file,
+// an unreadable file, the close button, a signal, the X connection cut), each followed by a
+// restart in the same directory. Each run of the program must end where it started: the same
+// open descriptors, one window, resident memory grown by no more than the window rebuilds
+// explain; and each ending leaves a complete EPS file. The sequence comes from a fixed seed,
+// so every run of the test is the same.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -93,6 +95,25 @@ bool window_of(const ParamSet& p, WindowInfo& w) {
     });
 }
 
+// True when the program keeps the window of `shown` for `p`: the same view, width of the
+// screen, top and height.
+bool same_window(const ParamSet& p, const ParamSet& shown) {
+    return p.x_min == shown.x_min && p.x_max == shown.x_max && p.y_min == shown.y_min && p.y_max == shown.y_max &&
+           p.screen_width == shown.screen_width && p.window_top == shown.window_top &&
+           p.window_height == shown.window_height;
+}
+
+// Sends the picture `p`; when the program must rebuild its window for it, waits until the new
+// window has been made and is shown (the file is consumed before that, and the old window may
+// look just like the new one). `shown` is the set the window in force was made for.
+bool show(Plotter& zq, const ParamSet& p, ParamSet& shown, WindowInfo& w) {
+    const int created = windows_created();
+    if (!send_params(zq, p)) return false;
+    if (same_window(p, shown)) return true;
+    shown = p;
+    return wait_until([&] { return windows_created() > created; }) && window_of(p, w);
+}
+
 // A press (or a drag, or a trace) at random points of the view; ends with the monitor polling.
 bool mouse_work(Rng& rng, const ParamSet& p, const WindowInfo& w) {
     const ViewMapping m = view_mapping(p);
@@ -119,7 +140,7 @@ bool mouse_work(Rng& rng, const ParamSet& p, const WindowInfo& w) {
 // end, then the monitor seen polling. The axes are placed where no other picture of the soak
 // has them, so that the EPS file shows when this picture is drawn: open (no trailer yet),
 // holding these two axes and nothing else.
-bool settle(Plotter& zq, const ParamSet& p, WindowInfo& w) {
+bool settle(Plotter& zq, const ParamSet& p, ParamSet& shown, WindowInfo& w) {
     ParamSet axes = p;
     axes.sampling_mode = 0;
     axes.axis_x = p.x_min + 0.375f * (p.x_max - p.x_min);
@@ -127,7 +148,7 @@ bool settle(Plotter& zq, const ParamSet& p, WindowInfo& w) {
     const ViewMapping m = view_mapping(axes);
     auto near = [](float a, float b) { return std::fabs(a - b) <= 1.0f; };
     EpsFile eps;
-    return send_params(zq, axes) && window_of(axes, w) &&
+    return show(zq, axes, shown, w) &&
            wait_eps(zq, eps,
                     [&](const EpsFile& e) {
                         return !e.complete && e.shapes.size() == 2 &&
@@ -151,6 +172,23 @@ void expect_back_to(const Plotter& zq, const Holdings& start, int windows_before
 #endif
 }
 
+// The ways a run ends in the soak, in turn: all but the loss of the X server itself, which the
+// test's other programs share.
+struct Ending {
+    const char* id;
+    void (*end)(Plotter& zq, const WindowInfo& w);
+    int status;
+    bool says;  // one line on standard error says why
+};
+
+const Ending endings[] = {
+    {"a stop file", [](Plotter& zq, const WindowInfo&) { write_params_text(zq, stop_text()); }, 0, false},
+    {"an unreadable file", [](Plotter& zq, const WindowInfo&) { write_params_text(zq, "1\nx\n"); }, 1, true},
+    {"the close button", [](Plotter&, const WindowInfo& w) { press_close_button(w); }, 0, false},
+    {"SIGTERM", [](Plotter& zq, const WindowInfo&) { kill(zq.pid, SIGTERM); }, 128 + SIGTERM, true},
+    {"its X connection cut", [](Plotter&, const WindowInfo& w) { kill_window_client(w); }, 3, true},
+};
+
 TEST(Soak, HundredsOfMixedFilesAndPressesLeaveEachRunWhereItStarted) {
     Rng rng;
     Plotter zq;
@@ -158,38 +196,34 @@ TEST(Soak, HundredsOfMixedFilesAndPressesLeaveEachRunWhereItStarted) {
     ASSERT_TRUE(start_plotter(zq));
 
     ParamSet current = random_picture(rng);
+    ParamSet shown{};  // the set the window in force was made for; none yet
     WindowInfo w;
     Holdings start;
     int refused = 0;  // files refused in this run: one line each on stderr
     auto begin_run = [&] {
         refused = 0;
-        return settle(zq, current, w) && ((start = holdings_of(zq)), true);
+        shown = {};
+        return settle(zq, current, shown, w) && ((start = holdings_of(zq)), true);
     };
     ASSERT_TRUE(begin_run());
 
-    int endings = 0;
     for (int step = 1; step <= steps; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
         if (step % end_every == 0) {
-            // Files the program must end on, in turn: a stop, then one it cannot read.
-            ASSERT_TRUE(settle(zq, current, w));
+            // Every way of ending in turn, each followed by a restart in the same directory.
+            const Ending& ending = endings[(step / end_every - 1) % std::size(endings)];
+            SCOPED_TRACE(ending.id);
+            ASSERT_TRUE(settle(zq, current, shown, w));
             expect_back_to(zq, start, windows_before);
             ASSERT_EQ(stderr_lines(zq).size(), static_cast<std::size_t>(refused)) << stderr_text(zq);
-            const bool stop = endings++ % 2 == 0;
-            if (stop) {
-                ASSERT_TRUE(stop_plotter(zq));
-            } else {
-                std::string bad = format_params(current);
-                bad.replace(bad.find('\n') + 1, 0, "x");  // function_id "x7"
-                ASSERT_TRUE(write_params_text(zq, bad));
-                ASSERT_TRUE(wait_exit(zq));
-            }
-            EXPECT_EQ(zq.exit_status, stop ? 0 : 1);
+            ending.end(zq, w);
+            ASSERT_TRUE(wait_exit(zq));
+            EXPECT_EQ(zq.exit_status, ending.status);
+            EXPECT_EQ(stderr_lines(zq).size(), static_cast<std::size_t>(refused + (ending.says ? 1 : 0)))
+                << stderr_text(zq);
             EXPECT_TRUE(read_eps(eps_path(zq)).complete) << "the EPS file of the run that ended";
             EXPECT_EQ(top_level_windows(), windows_before) << "the window went with the program";
-            if (!stop) {
-                ASSERT_EQ(std::remove(params_path(zq).c_str()), 0);  // as a front-end would
-            }
+            std::remove(params_path(zq).c_str());  // an unreadable file stays: a front-end removes it
             ASSERT_TRUE(restart_plotter(zq));
             ASSERT_TRUE(begin_run());
             continue;
@@ -199,8 +233,7 @@ TEST(Soak, HundredsOfMixedFilesAndPressesLeaveEachRunWhereItStarted) {
             case 1:
             case 2: {  // a new picture
                 current = random_picture(rng);
-                ASSERT_TRUE(send_params(zq, current));
-                ASSERT_TRUE(window_of(current, w));
+                ASSERT_TRUE(show(zq, current, shown, w));
                 break;
             }
             case 3: {  // a set that cannot be drawn: reported, the picture kept
@@ -216,16 +249,14 @@ TEST(Soak, HundredsOfMixedFilesAndPressesLeaveEachRunWhereItStarted) {
                 break;
             }
             case 4:  // the same picture again
-                ASSERT_TRUE(send_params(zq, current));
-                ASSERT_TRUE(window_of(current, w));
+                ASSERT_TRUE(show(zq, current, shown, w));
                 break;
             case 5: {  // the window alone: moved sideways (kept) or down (rebuilt)
                 if (rng.below(2) == 0)
                     current.screen_left = current.screen_left == 0 ? -20 : 0;
                 else
                     current.window_top = current.window_top == 0 ? 40 : 0;
-                ASSERT_TRUE(send_params(zq, current));
-                ASSERT_TRUE(window_of(current, w));
+                ASSERT_TRUE(show(zq, current, shown, w));
                 break;
             }
             default:  // the mouse
@@ -234,7 +265,7 @@ TEST(Soak, HundredsOfMixedFilesAndPressesLeaveEachRunWhereItStarted) {
         }
     }
 
-    ASSERT_TRUE(settle(zq, current, w));
+    ASSERT_TRUE(settle(zq, current, shown, w));
     expect_back_to(zq, start, windows_before);
     EXPECT_EQ(stderr_lines(zq).size(), static_cast<std::size_t>(refused)) << stderr_text(zq);
     ASSERT_TRUE(stop_plotter(zq));
