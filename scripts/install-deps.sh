@@ -8,6 +8,7 @@ packages=(
   libg2-dev libx11-dev libxtst-dev
   libgtest-dev libbenchmark-dev
   xvfb ghostscript
+  nlohmann-json3-dev
 )
 
 missing=()
