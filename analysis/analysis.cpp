@@ -283,7 +283,8 @@ void line_family(Context& c, cplx start, cplx step, const char* noun, int64_t or
         return;
     }
     const double count = k1 - k0 + 1;
-    if (count > exact_count_limit) {
+    // Beyond 2^52 consecutive k are no longer distinct doubles.
+    if (count > exact_count_limit || std::max(std::fabs(k0), std::fabs(k1)) > 0x1p52) {
         c.more.push_back(count_text(count) + " " + noun + "s in the view, " + spacing + " apart: too dense to list");
         c.more.push_back(outside);
         return;
@@ -296,7 +297,7 @@ void line_family(Context& c, cplx start, cplx step, const char* noun, int64_t or
     const double room = static_cast<double>(c.limit - std::min(c.limit, c.out.points.size()));
     const double shown = std::min(room, in_view);
     const double first = lo + std::floor((in_view - shown) / 2);
-    for (double k = first; k < first + shown; ++k) c.out.points.push_back(zero_at(at(k), order));
+    for (double i = 0; i < shown; ++i) c.out.points.push_back(zero_at(at(first + i), order));
     if (in_view > shown) c.more.push_back(more_of(in_view - shown, noun) + " in the view");
     c.more.push_back(outside);
 }
