@@ -13,7 +13,7 @@
 
 #include "field/field.h"
 #include "field/random.h"
-#include "run/params.h"
+#include "run/state.h"
 
 namespace {
 

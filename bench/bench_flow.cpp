@@ -38,6 +38,7 @@
 #include "render/geometry.h"
 #include "run/monitor.h"
 #include "run/params.h"
+#include "run/state.h"
 #include "tools/tools.h"
 
 namespace {
@@ -63,7 +64,7 @@ void set_up_orbit() {
     pointer = {1.0f, 0.0f, 1024};
 }
 
-int64_t steps_per_run(ActionCode code) { return code == 23 ? 2 * pass_steps : pass_steps; }
+int64_t steps_per_run(ActionCode code) { return code == action_flow_integral ? 2 * pass_steps : pass_steps; }
 
 void BM_flow_own_work(benchmark::State& state) {
     const auto code = static_cast<ActionCode>(state.range(0));
@@ -78,7 +79,7 @@ void BM_flow_own_work(benchmark::State& state) {
     state.counters["steps_per_s"] =
         benchmark::Counter(static_cast<double>(steps_per_run(code) * state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_flow_own_work)->ArgName("code")->Arg(42)->Arg(23)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_flow_own_work)->ArgName("code")->Arg(action_flow_forward)->Arg(action_flow_integral)->Unit(benchmark::kMillisecond);
 
 void BM_flow_with_devices(benchmark::State& state) {
     if (std::getenv("DISPLAY") == nullptr) {
@@ -111,8 +112,8 @@ void BM_flow_with_devices(benchmark::State& state) {
 // Timed and rated on the wall clock: most of the cost is the X server's, outside this process.
 BENCHMARK(BM_flow_with_devices)
     ->ArgName("code")
-    ->Arg(42)
-    ->Arg(23)
+    ->Arg(action_flow_forward)
+    ->Arg(action_flow_integral)
     ->Iterations(5)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -36,6 +36,7 @@
 
 #include "run/param_file.h"
 #include "run/params.h"
+#include "run/state.h"
 
 namespace {
 

@@ -45,7 +45,9 @@
 #include "render/devices.h"
 #include "render/geometry.h"
 #include "render/plot.h"
+#include "render/sampling.h"
 #include "run/params.h"
+#include "run/state.h"
 
 namespace {
 
@@ -208,18 +210,10 @@ ParamSet dense_grid(float steps_per_half) {
     return p;
 }
 
-// Points of the square grid for `p`, counted as draw_plot walks them.
-int64_t grid_points(const ParamSet& p) {
-    const float s = p.grid_step;
-    const int64_t columns = int64_t(int32_t(p.x_max / s)) - int64_t(int32_t(p.x_min / s)) + 3;
-    const int64_t rows = int64_t(int32_t(p.y_max / s)) - int64_t(int32_t(p.y_min / s)) + 3;
-    return columns * rows;
-}
-
 void use_params(const ParamSet& p) {
     PlotGeometry g;
-    std::string problem = derive_geometry(p, g);
-    if (problem.empty()) problem = sampling_problem(p);
+    std::string problem = derive_geometry(p, g).why;
+    if (problem.empty()) problem = sampling_problem(p).why;
     if (!problem.empty()) {
         std::fprintf(stderr, "bench_plot: unusable parameters: %s\n", problem.c_str());
         std::exit(EXIT_FAILURE);
@@ -383,7 +377,7 @@ struct SizeResult {
 void run_size(SizeResult& r, int rounds) {
     const ParamSet p = dense_grid(r.size->steps_per_half);
     use_params(p);
-    r.glyphs = grid_points(p);
+    r.glyphs = static_cast<int64_t>(sample_count(p));
 
     record_draw_plot();
     r.calls = recorded.size();

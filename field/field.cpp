@@ -17,7 +17,7 @@
 #include <complex>
 #include <cstdint>
 
-#include "run/params.h"
+#include "run/state.h"
 
 // Without the C99 complex functions libstdc++ would use its own generic formulas, whose
 // results differ from the C library's in the last bits and at the branch cuts.

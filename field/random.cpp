@@ -15,8 +15,7 @@
 #include <cmath>
 #include <cstring>
 
-RandomState random_state{};
-const char* random_device = "/dev/urandom";
+#include "run/state.h"
 
 namespace {
 

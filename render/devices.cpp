@@ -9,11 +9,8 @@
 
 #include "render/geometry.h"
 #include "render/x_server.h"
-
-int plot_vd = 0;
-int x11_dev = 0;
-int eps_dev = 0;
-bool devices_open = false;
+#include "run/files.h"
+#include "run/state.h"
 
 namespace {
 

@@ -2,13 +2,7 @@
 // drawn on, and the window and the EPS file attached to it.
 #pragma once
 
-extern int plot_vd;   // g2 virtual device; opened once by open_devices
-extern int x11_dev;   // the window "COMPLEX PLANE"; written by open_window
-extern int eps_dev;   // the file "zquiver.eps"; written by open_eps
-extern bool devices_open;  // true between open_devices and close_devices
-
 constexpr const char* window_name = "COMPLEX PLANE";
-constexpr const char* eps_file_name = "zquiver.eps";
 
 // plot_vd, then the window, then the EPS file, all from the current geometry.
 void open_devices();

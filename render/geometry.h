@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "render/rules.h"
 #include "run/param_file.h"
 
 struct PlotGeometry {
@@ -26,15 +27,11 @@ struct PlotGeometry {
     int32_t flow_max_steps;   // steps of one flow-line pass
     float label_font_size;    // device units
 };
-extern PlotGeometry geometry;  // written only by compute_geometry
 
 // Largest window side X11 can make, in pixels.
 constexpr int32_t max_window_side = 32767;
 
-// Derives the geometry of `p` into `g`. Returns an empty string when the result is usable, or
-// one line naming the unusable value and why; `g` is then only partly written. Every
-// conversion to an integer is checked before it is made.
-std::string derive_geometry(const ParamSet& p, PlotGeometry& g);
-
-// `geometry` from the parameters in force, which read_params has checked.
-void compute_geometry();
+// Derives the geometry of `p` into `g`. Pure: reads nothing but `p`. Returns an empty `why`
+// when the result is usable; otherwise the value at fault and one line saying why, and `g` is
+// only partly written. Every conversion to an integer is checked before it is made.
+Refusal derive_geometry(const ParamSet& p, PlotGeometry& g);

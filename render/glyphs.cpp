@@ -10,7 +10,7 @@
 #include "render/devices.h"
 #include "render/geometry.h"
 #include "render/styles.h"
-#include "run/params.h"
+#include "run/state.h"
 
 namespace {
 

@@ -1,34 +1,24 @@
 // Axes and field sampling. Points are produced, evaluated and drawn one at a time; nothing is
-// stored, so a dense picture costs no more memory than a sparse one.
+// stored, so a dense picture costs no more memory than a sparse one. The loop bounds are those
+// render/sampling.cpp counted and read_params accepted.
 #include "render/plot.h"
 
 #include <g2.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 #include "field/field.h"
 #include "field/random.h"
 #include "render/devices.h"
 #include "render/glyphs.h"
+#include "render/sampling.h"
 #include "render/styles.h"
-#include "run/params.h"
+#include "run/state.h"
 
 namespace {
 
-constexpr float two_pi = 6.2831855f;     // 2*pi in single precision
-constexpr float ring_margin = 1.0f;      // plane units around the view where ring points are kept
-constexpr int64_t max_points = INT32_MAX;
-
-// Truncation toward zero of a value that sampling_problem has shown to fit in 32 bits.
-int64_t trunc_index(float value) { return static_cast<int32_t>(value); }
-
-// True when trunc(value) +- 1 stays inside 32 bits.
-bool index_fits(float value) {
-    return std::isfinite(value) && value > -2147483647.0f && value < 2147483646.0f;
-}
+constexpr float ring_margin = 1.0f;  // plane units around the view where ring points are kept
 
 void sample_at(float x, float y) { draw_glyph(x, y, eval_field(x, y)); }
 
@@ -38,19 +28,6 @@ void sample_grid(float s) {
     for (int64_t j = j_lo; j <= j_hi; ++j)
         for (int64_t i = i_lo; i <= i_hi; ++i)
             sample_at(static_cast<float>(i) * s, static_cast<float>(j) * s);
-}
-
-// The distance from the origin to the view's farthest corner.
-float ring_radius_bound(const ParamSet& p) {
-    const float ax = std::max(std::fabs(p.x_min), std::fabs(p.x_max));
-    const float ay = std::max(std::fabs(p.y_min), std::fabs(p.y_max));
-    return std::sqrt(ax * ax + ay * ay);
-}
-
-// Ring k's radius divided into steps: its point count is the truncation of this, plus 1.
-float ring_steps(int64_t k, float s) {
-    const float r = static_cast<float>(k) * s;
-    return (r * two_pi) / s;
 }
 
 void sample_rings(float s) {
@@ -84,12 +61,6 @@ void sample_random(float s) {
     }
 }
 
-std::string too_many(const char* what, double count) {
-    char text[160];
-    std::snprintf(text, sizeof text, "%s would need %.0f points or more, beyond 32 bits", what, count);
-    return text;
-}
-
 }  // namespace
 
 void draw_axes() {
@@ -112,43 +83,4 @@ void draw_plot() {
     draw_axes();
     draw_field();
     g2_flush(plot_vd);
-}
-
-std::string sampling_problem(const ParamSet& p) {
-    const float s = p.grid_step;
-    switch (p.sampling_mode) {
-        case 1: {
-            const float bounds[] = {p.x_min / s, p.x_max / s, p.y_min / s, p.y_max / s};
-            for (float b : bounds)
-                if (!index_fits(b)) return too_many("the grid", std::fabs(b));
-            const int64_t columns = trunc_index(bounds[1]) - trunc_index(bounds[0]) + 3;
-            const int64_t rows = trunc_index(bounds[3]) - trunc_index(bounds[2]) + 3;
-            if (double(columns) * double(rows) > max_points) return too_many("the grid", double(columns) * double(rows));
-            return "";
-        }
-        case 2: {
-            const float radius = ring_radius_bound(p);
-            if (!std::isfinite(radius)) return "the view's corners lie too far from the origin for rings in 32-bit reals";
-            const float rings = radius / s;
-            if (!index_fits(rings)) return too_many("the rings", rings);
-            // The last ring has the most points; a huge step can make its count overflow even
-            // when there are few rings.
-            const int64_t last_ring = trunc_index(rings) + 1;
-            const float last_steps = ring_steps(last_ring, s);
-            if (!index_fits(last_steps)) return too_many("the rings", last_steps);
-            // Ring k has about 2*pi*k + 1 points.
-            const double k = double(last_ring);
-            const double points = (k + 1) * (1.0 + 3.2 * k);
-            if (points > max_points) return too_many("the rings", points);
-            return "";
-        }
-        case 3: {
-            const float w = (p.x_max - p.x_min) / s, h = (p.y_max - p.y_min) / s;
-            if (!index_fits(w) || !index_fits(h)) return too_many("random sampling", std::max(w, h));
-            const double points = double(trunc_index(w)) * double(trunc_index(h)) * 2;
-            if (points > max_points) return too_many("random sampling", points);
-            return "";
-        }
-        default: return "";
-    }
 }

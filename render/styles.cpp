@@ -6,7 +6,7 @@
 
 #include <iterator>
 
-#include "render/devices.h"
+#include "run/state.h"
 
 namespace {
 

@@ -1,9 +1,11 @@
+// The X server calls beside g2: the connection probe before a window opens and the
+// suppression of the events g2's copies would raise; see x_server.h.
 #include "render/x_server.h"
 
 #include <X11/Xlib.h>
 #include <g2.h>
 
-#include "run/params.h"
+#include "run/sleep.h"
 
 namespace {
 

@@ -5,13 +5,16 @@
 // "COMPLEX PLANE" and the file "zquiver.eps" at once, and then serve the mouse tools until the
 // next file arrives. A file whose first value is 0 saves the picture and ends the program.
 //
-// Start-up (run/program.cpp):  wait for the first usable file, derive the geometry
-//                              (render/geometry.cpp), open the devices (render/devices.cpp),
-//                              draw axes and field (render/plot.cpp).
+// Start-up (run/program.cpp):  wait for the first usable file (run/params.cpp, which checks
+//                              it with the rules in render/geometry.cpp and render/sampling.cpp),
+//                              derive the geometry, open the devices (render/devices.cpp), draw
+//                              axes and field (render/plot.cpp).
 // Main loop:                   monitor_events (run/monitor.cpp) polls the file and the pointer
-//                              every 10 ms and returns an action code; carry_out runs it:
-//                              0 re-read and redraw, 1 the vector at the pointer, the others
-//                              the tools in tools/.
+//                              every 10 ms and returns an action code from the action table
+//                              (run/actions.cpp); carry_out runs that row's function: the
+//                              re-read and redraw, the vector at the pointer, or one of the
+//                              mouse tools in tools/.
+// Shared records:              run/state.h declares every one, with the function that writes it.
 #include "run/monitor.h"
 #include "run/program.h"
 

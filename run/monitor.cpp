@@ -14,8 +14,8 @@
 #include "render/glyphs.h"
 #include "render/styles.h"
 #include "run/params.h"
-
-PointerState pointer{};
+#include "run/sleep.h"
+#include "run/state.h"
 
 namespace {
 
@@ -50,19 +50,9 @@ void draw_readout() {
 }  // namespace
 
 ActionCode action_for_mask(uint32_t buttons) {
-    switch (buttons) {
-        case button1_mask: return 1;
-        case button1_mask | shift_mask: return 2;
-        case button1_mask | control_mask: return 3;
-        case button2_mask: return 21;
-        case button2_mask | shift_mask: return 22;
-        case button2_mask | control_mask: return 23;
-        case button3_mask: return 41;
-        case button3_mask | shift_mask: return 42;
-        case button3_mask | control_mask: return 43;
-        case button3_mask | shift_mask | control_mask: return 46;
-        default: return no_action;
-    }
+    for (const Action& a : actions)
+        if (a.code != action_params && a.mask == buttons) return a.code;
+    return no_action;
 }
 
 bool inside_view(float x, float y) {

@@ -5,24 +5,9 @@
 
 #include <cstdint>
 
-// The last pointer sample; written by query_pointer (the monitor and the tools that follow a
-// held button), read by the main loop for code 1 and by the tools.
-struct PointerState {
-    float x;           // plane units
-    float y;           // plane units
-    uint32_t buttons;  // X11 state mask of buttons and modifiers
-};
-extern PointerState pointer;
+#include "run/actions.h"
 
-using ActionCode = int32_t;
-constexpr ActionCode action_params = 0;  // the parameter file appeared and is open
-constexpr ActionCode no_action = -1;     // a mask that starts nothing
-
-// X11 state-mask bits that the action table uses.
-constexpr uint32_t shift_mask = 1, control_mask = 4;
-constexpr uint32_t button1_mask = 256, button2_mask = 512, button3_mask = 1024;
-
-// The action of a whole mask value, or no_action.
+// The action the whole mask value raises, from the action table, or no_action.
 ActionCode action_for_mask(uint32_t buttons);
 
 // True when (x, y) lies in the view, edges included; NaN is outside.
@@ -34,5 +19,6 @@ void query_pointer();
 // Polls until an action is due and returns its code.
 ActionCode monitor_events();
 
-// Forgets the monitor's memory (last mask, shown position); for tests.
+// Forgets the monitor's memory (last mask, shown position) and the pointer sample; for tests,
+// through reset_state.
 void reset_monitor();

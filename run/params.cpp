@@ -16,29 +16,11 @@
 
 #include "render/devices.h"
 #include "render/geometry.h"
-#include "render/plot.h"
-
-ParamSet params{};
-std::FILE* params_handle = nullptr;
+#include "render/sampling.h"
+#include "run/sleep.h"
+#include "run/state.h"
 
 namespace {
-
-// Which file a path named when it was opened: enough to tell a rewritten or replaced file
-// from the very one we already read.
-struct FileIdentity {
-    bool valid = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-};
-
-FileIdentity identity_of(const struct stat& st) { return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim}; }
-
-bool same_file(const FileIdentity& a, const FileIdentity& b) {
-    return a.valid && b.valid && a.device == b.device && a.inode == b.inode && a.size == b.size &&
-           a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
-}
 
 FileIdentity open_identity;  // the file behind params_handle
 FileIdentity undeleted;      // a file we read but could not delete; not read again while unchanged
@@ -99,16 +81,18 @@ bool read_params() {
     }
 
     PlotGeometry unused;
-    std::string problem = derive_geometry(next, unused);
-    if (problem.empty()) problem = sampling_problem(next);
-    if (!problem.empty()) {
+    Refusal problem = derive_geometry(next, unused);
+    if (problem.why.empty()) problem = sampling_problem(next);
+    if (!problem.why.empty()) {
         std::fprintf(stderr, "zquiver: %s ignored, the picture is unchanged: %s\n", params_file_name,
-                     problem.c_str());
+                     problem.why.c_str());
         return false;
     }
     params = next;
     return true;
 }
+
+void compute_geometry() { derive_geometry(params, geometry); }
 
 void stop_program() {
     close_devices();

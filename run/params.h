@@ -1,18 +1,10 @@
-// The parameter-file handshake: the process-wide parameter set, the open attempt shared with
-// the event monitor, the blocking wait at start-up, the read that consumes the file, and the
-// stop sequence. The front-end writes "zquiver-params.tmp"; deleting it is our only answer.
+// The parameter-file handshake: the open attempt shared with the event monitor, the blocking
+// wait at start-up, the read that consumes the file and puts its set in force (`params`, with
+// its `geometry`; run/state.h), and the stop sequence. The front-end writes
+// "zquiver-params.tmp"; deleting it is our only answer.
 #pragma once
 
-#include <cstdint>
-#include <cstdio>
-
-#include "run/param_file.h"
-
-constexpr const char* params_file_name = "zquiver-params.tmp";
-constexpr int poll_interval_us = 10000;  // one open attempt and one pointer sample per pass
-
-extern ParamSet params;              // the set in force; written only by read_params
-extern std::FILE* params_handle;     // open parameter file between try_open_params and read_params
+#include "run/files.h"
 
 // One attempt to open the parameter file if it exists; never creates it. On success
 // params_handle holds it. Anything but a readable regular file counts as absent, and so does
@@ -28,8 +20,8 @@ void wait_to_open();
 // previous set kept).
 bool read_params();
 
+// `geometry` from the parameters in force, which read_params has checked.
+void compute_geometry();
+
 // Saves and closes every open device in the fixed order; exits with status 0.
 [[noreturn]] void stop_program();
-
-// Suspends the process; the program links the real one, the unit tests a recording one.
-void sleep_us(int microseconds);

@@ -10,7 +10,7 @@
 #include "render/plot.h"
 #include "render/styles.h"
 #include "run/params.h"
-#include "tools/tools.h"
+#include "run/state.h"
 
 namespace {
 
@@ -66,18 +66,9 @@ void vector_at_pointer() {
 }
 
 void carry_out(ActionCode code) {
-    switch (code) {
-        case action_params: reread(); break;
-        case 1: vector_at_pointer(); break;
-        case 2:
-        case 3: trace_pointer(); break;
-        case 21:
-        case 22: path_integral(); break;
-        case 23:
-        case 41:
-        case 42:
-        case 43: flow_line(code); break;
-        case 46: flow_follow(); break;
-        default: break;
-    }
+    for (const Action& a : actions)
+        if (a.code == code) {
+            a.carry_out(code);
+            return;
+        }
 }

@@ -1,4 +1,5 @@
-// The main program's actions: start-up, the re-read, and the dispatch of action codes.
+// The main program's actions: start-up, the re-read, the vector at the pointer, and the
+// dispatch of action codes through the action table (run/actions.h).
 #pragma once
 
 #include "run/monitor.h"
@@ -6,7 +7,7 @@
 // Waits for the first usable parameter file, opens the devices and draws the first picture.
 void start_up();
 
-// Carries out one action code; codes that start nothing are ignored.
+// Carries out one action code by its row of the action table; codes that start nothing are ignored.
 void carry_out(ActionCode code);
 
 // Code 0: re-reads the open parameter file, keeps or rebuilds the window, starts a new EPS

@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "run/params.h"
+#include "run/sleep.h"
 
 void sleep_us(int microseconds) {
     timespec left{microseconds / 1000000, static_cast<long>(microseconds % 1000000) * 1000};

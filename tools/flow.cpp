@@ -28,16 +28,12 @@
 #include "render/geometry.h"
 #include "render/glyphs.h"
 #include "render/styles.h"
-#include "run/params.h"
+#include "run/sleep.h"
+#include "run/state.h"
 #include "tools/tools.h"
-
-float flow_integral_value = 0.0f;
 
 namespace {
 
-constexpr ActionCode integral_code = 23;  // button 2 with Control: both passes, with the integral
-constexpr ActionCode both_ways_code = 41;
-constexpr ActionCode backward_code = 43;
 constexpr uint32_t follow_mask = button3_mask | shift_mask | control_mask;  // 1029
 constexpr int follow_interval_us = 50000;
 constexpr int32_t return_test_from_step = 10;  // the return-to-start test ends a pass from this step on
@@ -118,7 +114,7 @@ bool step(Pass& p) {
         return false;
     }
 
-    if (p.code == integral_code) {
+    if (p.code == action_flow_integral) {
         const float qx = (next.x + z.x) * 0.5f, qy = (next.y + z.y) * 0.5f;
         const FieldSample sq = eval_field(qx, qy);
         if (sq.status != status_regular) {
@@ -154,8 +150,8 @@ struct PassResult {
 };
 
 PassResult run_pass(ActionCode code, float d) {
-    select_style(code == integral_code ? style_path : style_flow);
-    if (code == backward_code) d = -1.0f;
+    select_style(code == action_flow_integral ? style_path : style_flow);
+    if (code == action_flow_backward) d = -1.0f;
 
     Pass p{};
     p.code = code;
@@ -178,7 +174,7 @@ PassResult run_pass(ActionCode code, float d) {
         }
 
     if (!p.irregular && p.dist <= p.h) {
-        if (code == integral_code) {
+        if (code == action_flow_integral) {
             const Point& z = p.current;
             const float qx = (p.start.x + z.x) * 0.5f, qy = (p.start.y + z.y) * 0.5f;
             const FieldSample sq = eval_field(qx, qy);
@@ -197,13 +193,13 @@ PassResult run_pass(ActionCode code, float d) {
 }  // namespace
 
 void flow_line(ActionCode code) {
-    if (code == integral_code) flow_integral_value = 0.0f;
+    if (code == action_flow_integral) flow_integral_value = 0.0f;
     const PassResult first = run_pass(code, 1.0f);
-    const bool two_way = code == both_ways_code || code == integral_code;
+    const bool two_way = code == action_flow_two_way || code == action_flow_integral;
     // dist <= h alone decides: a forward pass that closed, or never got farther than one step
     // from the start, is not traced backwards.
     if (two_way && first.end != PassEnd::run_over && !(first.dist <= geometry.flow_step)) run_pass(code, -1.0f);
-    if (code == integral_code) {
+    if (code == action_flow_integral) {
         draw_result_label(flow_integral_value);
         g2_flush(plot_vd);
     } else if (first.end == PassEnd::run_over) {
@@ -213,7 +209,7 @@ void flow_line(ActionCode code) {
 
 void flow_follow() {
     while (pointer.buttons == follow_mask) {
-        flow_line(both_ways_code);
+        flow_line(action_flow_two_way);
         sleep_us(follow_interval_us);
         query_pointer();
     }

@@ -18,10 +18,9 @@
 #include "render/geometry.h"
 #include "render/glyphs.h"
 #include "render/styles.h"
-#include "run/params.h"
+#include "run/sleep.h"
+#include "run/state.h"
 #include "tools/tools.h"
-
-float path_integral_value = 0.0f;
 
 namespace {
 

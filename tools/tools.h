@@ -5,28 +5,30 @@
 // monitor and can start the next action at once. Everything is drawn on plot_vd.
 #pragma once
 
+#include "run/actions.h"
 #include "run/monitor.h"
 
-// Codes 2, 3: the glyph at the pointer at once, then one per 50 ms while the mask is 257 or per
-// 500 ms while it is 260, the interval taken from the latest mask; returns at any other mask.
+// action_trace_fast, action_trace_slow (codes 2, 3): the glyph at the pointer at once, then one
+// per 50 ms while the mask is 257 or per 500 ms while it is 260, the interval taken from the
+// latest mask; returns at any other mask.
 void trace_pointer();
 
-// Codes 21, 22: the path dragged with button 2 as a polyline (vertices at least flow_step
-// apart) and the integral of u dx + v dy along it, closed back to the start when the mask after
-// the release is exactly Shift; the result goes to path_integral_value and the result label.
+// action_path, action_path_shift (codes 21, 22): the path dragged with button 2 as a polyline
+// (vertices at least flow_step apart) and the integral of u dx + v dy along it, closed back to
+// the start when the mask after the release is exactly Shift; the result goes to
+// path_integral_value and the result label.
 void path_integral();
 
-// Codes 23, 41, 42, 43: one flow line through the pointer position in `pointer`, which it does
-// not query: 41 and 23 forward then backward, 42 forward, 43 backward; 23 also integrates along
-// the line into flow_integral_value and shows it in the result label.
+// action_flow_integral, action_flow_two_way, action_flow_forward, action_flow_backward (codes
+// 23, 41, 42, 43): one flow line through the pointer position in `pointer`, which it does not
+// query: 41 and 23 forward then backward, 42 forward, 43 backward; 23 also integrates along the
+// line into flow_integral_value and shows it in the result label.
 void flow_line(ActionCode code);
 
-// Code 46: two-way flow lines (code 41) at the pointer every 50 ms while the mask stays 1029.
+// action_flow_follow (code 46): two-way flow lines (code 41) at the pointer every 50 ms while the
+// mask stays 1029.
 void flow_follow();
 
 // The result label of the integral tools: a 69 x 15 pixel box in the view's bottom-left corner
 // (style 0) with `value` in "%.4f" (style 1), covering any earlier label.
 void draw_result_label(float value);
-
-extern float path_integral_value;  // last result of path_integral; 0 at the start of each path
-extern float flow_integral_value;  // last result of a code-23 flow line; 0 at the start of each such line

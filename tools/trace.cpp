@@ -14,7 +14,8 @@
 #include "render/devices.h"
 #include "render/glyphs.h"
 #include "render/styles.h"
-#include "run/params.h"
+#include "run/sleep.h"
+#include "run/state.h"
 #include "tools/tools.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "analysis/analysis.h"
 #include "analysis/report.h"
 #include "field/field.h"
-#include "run/params.h"
+#include "run/state.h"
 
 namespace {
 
@@ -337,11 +337,8 @@ double border_distance(const ParamSet& p, cplx z) {
 
 class ExplainAgainstThePlotter : public testing::Test {
 protected:
-    void SetUp() override { saved_ = params; }
-    void TearDown() override { params = saved_; }
-
-private:
-    ParamSet saved_{};
+    void SetUp() override { reset_state(); }
+    void TearDown() override { reset_state(); }
 };
 
 // A view around the origin, or one that keeps at least 0.5 away from it.

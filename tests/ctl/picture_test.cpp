@@ -13,7 +13,7 @@
 #include "ctl/options.h"
 #include "ctl/picture.h"
 #include "render/geometry.h"
-#include "render/plot.h"
+#include "render/sampling.h"
 
 namespace {
 
@@ -207,8 +207,8 @@ TEST(CtlPicture, CheckAgreesWithThePlotterOnEveryLimit) {
                     p.window_height = height;
                     p.sampling_mode = mode;
                     PlotGeometry g{};
-                    std::string plotter = derive_geometry(p, g);
-                    if (plotter.empty()) plotter = sampling_problem(p);
+                    std::string plotter = derive_geometry(p, g).why;
+                    if (plotter.empty()) plotter = sampling_problem(p).why;
                     const std::string ours = check_picture(p, true);
                     EXPECT_EQ(ours.empty(), plotter.empty())
                         << "view " << v[0] << ".." << v[1] << " x " << v[2] << ".." << v[3] << ", step " << step

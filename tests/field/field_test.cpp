@@ -8,17 +8,14 @@
 #include <limits>
 
 #include "field/field.h"
-#include "run/params.h"
+#include "run/state.h"
 
 namespace {
 
 class FieldEval : public testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = params;
-        params = {};
-    }
-    void TearDown() override { params = saved_; }
+    void SetUp() override { reset_state(); }
+    void TearDown() override { reset_state(); }
 
     static void set(int32_t function, ComplexParam a, ComplexParam b, ComplexParam s, int32_t n,
                     int32_t representation) {
@@ -29,9 +26,6 @@ protected:
         params.power_n = n;
         params.representation = representation;
     }
-
-private:
-    ParamSet saved_{};
 };
 
 constexpr float inf = std::numeric_limits<float>::infinity();

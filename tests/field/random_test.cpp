@@ -10,17 +10,15 @@
 #include <vector>
 
 #include "field/random.h"
+#include "run/state.h"
 
 namespace {
 
 // Every test starts from the all-zero state of process start.
 class RandomGenerator : public testing::Test {
 protected:
-    void SetUp() override { reset_random_state(); }
-    void TearDown() override {
-        reset_random_state();
-        random_device = "/dev/urandom";
-    }
+    void SetUp() override { reset_state(); }
+    void TearDown() override { reset_state(); }
 };
 
 constexpr float seed_one_sequence[] = {0.28538093f, 0.25335822f, 0.09346853f, 0.6084969f};

@@ -6,6 +6,7 @@
 #include "render/geometry.h"
 #include "render/styles.h"
 #include "run/params.h"
+#include "run/state.h"
 #include "tests/support/fake_g2.h"
 #include "tests/support/test_params.h"
 
@@ -15,11 +16,11 @@ class DevicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fake_g2::reset();
-        devices_open = false;
+        reset_state();
         params = plain_params();
         compute_geometry();
     }
-    void TearDown() override { devices_open = false; }
+    void TearDown() override { reset_state(); }
 };
 
 // One recorded call rendered as text, so that whole sequences compare at a glance.

@@ -25,7 +25,7 @@ ParamSet view(float x_min, float x_max, float y_min, float y_max, int32_t window
 
 TEST(GeometryTest, SquareView) {
     PlotGeometry g{};
-    ASSERT_EQ(derive_geometry(view(-2, 2, -2, 2, 500), g), "");
+    ASSERT_EQ(derive_geometry(view(-2, 2, -2, 2, 500), g).why, "");
     EXPECT_EQ(g.window_width, 500);
     EXPECT_EQ(g.window_height, 500);
     EXPECT_EQ(g.window_x, 770);
@@ -43,7 +43,7 @@ TEST(GeometryTest, SquareView) {
 
 TEST(GeometryTest, WidthIsTruncatedNotRounded) {
     PlotGeometry g{};
-    ASSERT_EQ(derive_geometry(view(-1.5f, 1.5f, -1, 1, 333), g), "");
+    ASSERT_EQ(derive_geometry(view(-1.5f, 1.5f, -1, 1, 333), g).why, "");
     EXPECT_EQ(g.aspect, 1.5f);
     EXPECT_EQ(g.window_width, 499);
     EXPECT_NEAR(g.scale_x, 166.3333f, 1e-3);
@@ -54,17 +54,19 @@ TEST(GeometryTest, WidthIsTruncatedNotRounded) {
 
 TEST(GeometryTest, OriginsAndPosition) {
     PlotGeometry g{};
-    ASSERT_EQ(derive_geometry(view(0, 2, 0.5f, 2.5f, 100), g), "");
+    ASSERT_EQ(derive_geometry(view(0, 2, 0.5f, 2.5f, 100), g).why, "");
     EXPECT_EQ(g.origin_x, 0.0f);
     EXPECT_TRUE(std::signbit(g.origin_x)) << "-(0 * W) / w is -0.0";
     EXPECT_LT(g.origin_y, 0.0f) << "a view above the real axis puts plane 0 below the window";
 
     ParamSet narrow_screen = view(-2, 2, -2, 2, 500);
     narrow_screen.screen_width = 300;
-    ASSERT_EQ(derive_geometry(narrow_screen, g), "");
+    ASSERT_EQ(derive_geometry(narrow_screen, g).why, "");
     EXPECT_EQ(g.window_x, 300 - 10 - 500) << "a negative position is passed on unchanged";
 }
 
+// Each refusal names the value at fault, which the front-end maps to its option, and says why
+// in words that contain the name or the limit.
 TEST(GeometryTest, UnusableParameterSetsAreNamed) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -72,34 +74,41 @@ TEST(GeometryTest, UnusableParameterSetsAreNamed) {
         const char* id;
         ParamSet p;
         const char* names;  // a word the diagnostic must contain
+        const char* field;  // the value at fault
     };
     ParamSet wide_screen = view(-2, 2, -2, 2, 500);
     wide_screen.screen_left = INT32_MAX;
     wide_screen.screen_width = 1000;
     const Row rows[] = {
-        {"empty view along x", view(2, 2, -2, 2, 500), "x_min"},
-        {"inverted view along y", view(-2, 2, 2, -2, 500), "y_min"},
-        {"NaN edge", view(nan, 2, -2, 2, 500), "x_min"},
-        {"infinite edge", view(-2, inf, -2, 2, 500), "x_max"},
-        {"zero step", view(-2, 2, -2, 2, 500, 0.0f), "grid_step"},
-        {"negative step", view(-2, 2, -2, 2, 500, -0.1f), "grid_step"},
-        {"NaN step", view(-2, 2, -2, 2, 500, nan), "grid_step"},
-        {"zero window height", view(-2, 2, -2, 2, 0), "window_height"},
-        {"window height beyond X11", view(-2, 2, -2, 2, 40000), "window_height"},
-        {"width below one pixel", view(-0.001f, 0.001f, -2, 2, 100), "pixel"},
-        {"width beyond X11", view(-2000, 2000, -1, 1, 100), "32767"},
-        {"view wider than a float", view(-3e38f, 3e38f, -3e38f, 3e38f, 100), "view"},
-        {"view too small to map", view(0.0f, 1e-44f, 0.0f, 1e-44f, 500),
-         "mapped"},
-        {"flow step underflows", view(-2, 2, -2, 2, 500, 1e-44f), "grid_step"},
-        {"flow step limit beyond 32 bits", view(-1e6f, 1e6f, -1e6f, 1e6f, 500, 1e-3f), "2^31"},
-        {"window position beyond 32 bits", wide_screen, "screen_left"},
+        {"empty view along x", view(2, 2, -2, 2, 500), "x_min", "x_min"},
+        {"inverted view along y", view(-2, 2, 2, -2, 500), "y_min", "y_min"},
+        {"NaN edge", view(nan, 2, -2, 2, 500), "x_min", "x_min"},
+        {"infinite edge", view(-2, inf, -2, 2, 500), "x_max", "x_max"},
+        {"infinite top edge after a finite one", view(-2, 2, -2, inf, 500), "y_max", "y_max"},
+        {"zero step", view(-2, 2, -2, 2, 500, 0.0f), "grid_step", "grid_step"},
+        {"negative step", view(-2, 2, -2, 2, 500, -0.1f), "grid_step", "grid_step"},
+        {"NaN step", view(-2, 2, -2, 2, 500, nan), "grid_step", "grid_step"},
+        {"zero window height", view(-2, 2, -2, 2, 0), "window_height", "window_height"},
+        {"window height beyond X11", view(-2, 2, -2, 2, 40000), "window_height", "window_height"},
+        {"width below one pixel", view(-0.001f, 0.001f, -2, 2, 100), "pixel", "window_height"},
+        {"width beyond X11", view(-2000, 2000, -1, 1, 100), "32767", "window_height"},
+        {"view wider than a float", view(-3e38f, 3e38f, -3e38f, 3e38f, 100), "view", "x_min"},
+        {"view higher than a float", view(-1, 1, -3e38f, 3e38f, 100), "view", "y_min"},
+        {"view too small to map", view(0.0f, 1e-44f, 0.0f, 1e-44f, 500), "mapped", "x_min"},
+        {"view too far up to map", view(-1e32f, 1e32f, 3e38f, 3e38f + 1e32f, 100), "mapped", "y_min"},
+        {"flow step underflows", view(-2, 2, -2, 2, 500, 1e-44f), "grid_step", "grid_step"},
+        {"flow step limit beyond 32 bits", view(-1e6f, 1e6f, -1e6f, 1e6f, 500, 1e-3f), "2^31", "grid_step"},
+        {"view too large for the flow-step limit", view(0, 1e38f, 0, 1e38f, 100, 1e30f), "flow-line",
+         "x_min"},
+        {"window position beyond 32 bits", wide_screen, "screen_left", "screen_left"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
         PlotGeometry g{};
-        const std::string problem = derive_geometry(row.p, g);
-        EXPECT_NE(problem.find(row.names), std::string::npos) << problem;
+        const Refusal refusal = derive_geometry(row.p, g);
+        EXPECT_NE(refusal.why.find(row.names), std::string::npos) << refusal.why;
+        ASSERT_LT(refusal.field, param_count);
+        EXPECT_STREQ(param_fields[refusal.field].name, row.field) << refusal.why;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "render/devices.h"
 #include "render/geometry.h"
 #include "run/params.h"
+#include "run/state.h"
 #include "tests/support/fake_g2.h"
 #include "tests/support/test_params.h"
 
@@ -19,6 +20,7 @@ class GlyphsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fake_g2::reset();
+        reset_state();
         params = plain_params();
         compute_geometry();  // mean_extent 4, so the filled-head threshold is 0.6
         plot_vd = 0;

@@ -10,7 +10,8 @@
 
 #include "render/devices.h"
 #include "render/geometry.h"
-#include "run/params.h"
+#include "render/sampling.h"
+#include "run/state.h"
 #include "tests/support/fake_g2.h"
 
 namespace {
@@ -20,7 +21,7 @@ protected:
     // function_id 0 makes every sample a zero, so every sample point is one dot whose centre
     // is the point itself.
     void use(float x_min, float x_max, float y_min, float y_max, float step, int32_t mode) {
-        params = {};
+        reset_state();
         params.keep_running = 1;
         params.function_id = 0;
         params.x_min = x_min;
@@ -33,8 +34,8 @@ protected:
         params.sampling_mode = mode;
         params.dot_radius = 0.01f;
         params.window_height = 500;
-        ASSERT_EQ(derive_geometry(params, geometry), "");
-        ASSERT_EQ(sampling_problem(params), "");
+        ASSERT_EQ(derive_geometry(params, geometry).why, "");
+        ASSERT_EQ(sampling_problem(params).why, "");
         fake_g2::reset();
         plot_vd = 0;
         x11_dev = 1;
@@ -117,35 +118,30 @@ TEST_F(PlotTest, OtherModesDrawOnlyTheAxes) {
     }
 }
 
-TEST(SamplingProblemTest, CountsBeyond32BitsAreRefused) {
-    struct Row {
+// sample_count is what the front-end shows and limits: it must be what the loops visit.
+TEST_F(PlotTest, SampleCountIsWhatTheLoopsVisit) {
+    const struct {
         const char* id;
-        float x_min, x_max, step;
+        float x_min, x_max, y_min, y_max, step;
         int32_t mode;
-        bool ok;
+        bool every_point_drawn;  // false: rings whose outer points fall beyond the margin
+    } rows[] = {
+        {"grid", -2, 2, -2, 2, 0.5f, 1, true},
+        {"grid off the origin", 0.3f, 2, 0.3f, 2, 0.5f, 1, true},
+        {"grid, edges between steps", -2.3f, 2.3f, -1, 1, 0.5f, 1, true},
+        {"rings, all inside the margin", -2, 2, -2, 2, 1, 2, true},
+        {"rings, some beyond the margin", -2, 2, -1, 1, 0.5f, 2, false},
+        {"random", -2, 2, -2, 2, 0.2f, 3, true},
+        {"random, cells truncated", -1, 1, -1, 1, 0.3f, 3, true},
+        {"random, step wider than the view", -1, 1, -1, 1, 2.5f, 3, true},
+        {"no sampling", -2, 2, -2, 2, 0.5f, 0, true},
     };
-    const Row rows[] = {
-        {"ordinary grid", -2, 2, 0.1f, 1, true},
-        {"grid index beyond 32 bits", -1e6f, 1e6f, 1e-4f, 1, false},
-        {"grid of more than 2^31 points", -1e4f, 1e4f, 0.1f, 1, false},
-        {"grid far from the origin", 1e30f, 1.1e30f, 1e20f, 1, false},
-        {"ordinary rings", -2, 2, 0.1f, 2, true},
-        {"rings of more than 2^31 points", -1e3f, 1e3f, 0.01f, 2, false},
-        {"rings far from the origin", 1e20f, 1.0000001e20f, 1e13f, 2, false},
-        {"rings whose corners overflow", 1e30f, 1.1e30f, 1e29f, 2, false},
-        {"a step so large that the last ring's count overflows", -2, 2, 1e38f, 2, false},
-        {"ordinary random", -2, 2, 0.1f, 3, true},
-        {"random count beyond 32 bits", -1e4f, 1e4f, 0.1f, 3, false},
-        {"huge steps in mode 0 are fine", -1e6f, 1e6f, 1e-4f, 0, true},
-    };
-    for (const Row& row : rows) {
+    for (const auto& row : rows) {
         SCOPED_TRACE(row.id);
-        ParamSet p{};
-        p.x_min = p.y_min = row.x_min;
-        p.x_max = p.y_max = row.x_max;
-        p.grid_step = row.step;
-        p.sampling_mode = row.mode;
-        EXPECT_EQ(sampling_problem(p).empty(), row.ok) << sampling_problem(p);
+        use(row.x_min, row.x_max, row.y_min, row.y_max, row.step, row.mode);
+        const double drawn = double(points().size());
+        if (row.every_point_drawn) EXPECT_EQ(sample_count(params), drawn);
+        else EXPECT_GT(sample_count(params), drawn);
     }
 }
 

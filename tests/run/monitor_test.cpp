@@ -9,6 +9,8 @@
 #include "render/devices.h"
 #include "render/geometry.h"
 #include "run/params.h"
+#include "run/sleep.h"
+#include "run/state.h"
 #include "tests/support/fake_g2.h"
 #include "tests/support/test_params.h"
 #include "tests/support/work_dir.h"
@@ -36,10 +38,10 @@ TEST(ActionTableTest, WholeMasksOnly) {
 class MonitorTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        reset_state();
         params = plain_params();
         compute_geometry();  // 500 x 500 over -2..2: 0.008 plane units per pixel
         fake_g2::reset();
-        reset_monitor();
         plot_vd = 0;
         x11_dev = 1;
         eps_dev = 2;

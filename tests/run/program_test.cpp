@@ -15,6 +15,8 @@
 #include "render/devices.h"
 #include "render/geometry.h"
 #include "run/params.h"
+#include "run/sleep.h"
+#include "run/state.h"
 #include "tests/support/fake_g2.h"
 #include "tests/support/test_params.h"
 #include "tests/support/work_dir.h"
@@ -25,11 +27,9 @@ class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fake_g2::reset();
-        reset_monitor();
-        params = {};
-        devices_open = false;
+        reset_state();
     }
-    void TearDown() override { devices_open = false; }
+    void TearDown() override { reset_state(); }
 
     // Writes `p` as the parameter file, opens it as the monitor would and runs the re-read.
     static void reread_with(const ParamSet& p) {
@@ -159,6 +159,43 @@ TEST_F(ProgramTest, VectorAtThePointer) {
     EXPECT_EQ(lines[0].args[0], 1);
     EXPECT_EQ(lines[0].args[1], 0.5);
     EXPECT_EQ(lines[0].dev, plot_vd);
+}
+
+// Each pointer action reaches its own tool, which shows in the calls it makes: whether it
+// samples the pointer, sleeps (and how long), draws the result label, and how many passes of
+// a flow line it starts and which way the first one goes (w = z points away from the origin).
+TEST_F(ProgramTest, EachMaskReachesItsTool) {
+    const struct {
+        uint32_t mask;
+        ActionCode code;
+        bool queries;
+        int sleep_us;
+        bool label;
+        int moves;
+        int outward;  // 1 the first line goes away from the origin, -1 towards it, 0 no line
+    } rows[] = {
+        {256, 1, false, 0, false, 0, 0},          {257, 2, true, 50000, false, 0, 0},
+        {260, 3, true, 500000, false, 0, 0},      {512, 21, true, 10000, true, 1, -1},
+        {513, 22, true, 10000, true, 1, -1},      {516, 23, false, 0, true, 2, 1},
+        {1024, 41, false, 0, false, 2, 1},        {1025, 42, false, 0, false, 1, 1},
+        {1028, 43, false, 0, false, 1, -1},       {1029, 46, true, 50000, false, 2, 1},
+    };
+    start_with(plain_params());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code);
+        ASSERT_EQ(action_for_mask(row.mask), row.code);
+        fake_g2::reset();
+        pointer = {1, 0.5f, row.mask};
+        carry_out(row.code);
+        const auto sleeps = fake_g2::calls("sleep_us");
+        const auto lines = fake_g2::calls("g2_line_to");
+        EXPECT_EQ(fake_g2::count("g2_query_pointer") > 0, row.queries);
+        EXPECT_EQ(sleeps.empty() ? 0 : sleeps[0].args[0], row.sleep_us);
+        EXPECT_EQ(fake_g2::count("g2_string") > 0, row.label);
+        EXPECT_EQ(fake_g2::count("g2_move"), row.moves);
+        const int outward = lines.empty() ? 0 : std::hypot(lines[0].args[0], lines[0].args[1]) > std::hypot(1, 0.5) ? 1 : -1;
+        EXPECT_EQ(outward, row.outward);
+    }
 }
 
 TEST_F(ProgramTest, CodesThatStartNothing) {

@@ -1,3 +1,4 @@
+// The recording g2 and the recording sleep; see fake_g2.h.
 #include "tests/support/fake_g2.h"
 
 #include <g2.h>
@@ -7,7 +8,7 @@
 #include <algorithm>
 #include <set>
 
-#include "run/params.h"
+#include "run/sleep.h"
 
 namespace fake_g2 {
 

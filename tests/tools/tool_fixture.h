@@ -15,6 +15,8 @@
 #include "render/geometry.h"
 #include "run/monitor.h"
 #include "run/params.h"
+#include "run/sleep.h"
+#include "run/state.h"
 #include "tests/support/fake_g2.h"
 #include "tests/support/test_params.h"
 
@@ -33,27 +35,16 @@ struct XY {
 class ToolTest : public testing::Test {
 protected:
     void SetUp() override {
-        saved_params_ = params;
-        saved_geometry_ = geometry;
-        saved_pointer_ = pointer;
-        saved_devices_[0] = plot_vd;
-        saved_devices_[1] = x11_dev;
-        saved_devices_[2] = eps_dev;
+        reset_state();
         fake_g2::reset();
         params = plain_params();  // flow_step 0.002, px_x = px_y = 0.008
         compute_geometry();
         plot_vd = vd;
         x11_dev = window;
         eps_dev = eps;
-        pointer = {};
     }
     void TearDown() override {
-        params = saved_params_;
-        geometry = saved_geometry_;
-        pointer = saved_pointer_;
-        plot_vd = saved_devices_[0];
-        x11_dev = saved_devices_[1];
-        eps_dev = saved_devices_[2];
+        reset_state();
         fake_g2::reset();
     }
 
@@ -66,12 +57,6 @@ protected:
     static void script(std::initializer_list<PointerSample> samples) {
         for (const PointerSample& s : samples) fake_g2::pointer_script.push_back(s);
     }
-
-private:
-    ParamSet saved_params_{};
-    PlotGeometry saved_geometry_{};
-    PointerState saved_pointer_{};
-    int saved_devices_[3] = {0, 0, 0};
 };
 
 // The positions of the calls named `name` on plot_vd (their first two arguments).
