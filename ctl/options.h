@@ -1,29 +1,19 @@
-// The command line of zquiver-ctl: the commands, the option table, the names accepted for
-// functions, representations and samplings, and the spelling of complex numbers.
+// The command line of zquiver-ctl: the commands, the options each takes, and what a command
+// line asks for. The option table in options.cpp lists every option with the commands it
+// applies to; CLI11 splits argv into options, values and arguments along that table, and
+// each value is then read by the front-end's own readers (front/numbers.h, front/names.h).
 //
-// Everything here is pure: it reads argv and the tables below and touches no file, so the
-// unit tests walk it with tables of command lines. Start reading at parse_command_line.
+// Pure: it reads argv and the tables and touches no file, so the unit tests walk it with
+// tables of command lines. Start reading at parse_command_line.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "run/param_file.h"
+#include "front/picture.h"
 
 enum class Command { none, help, start, plot, stop, presets, export_picture };
-
-// What a command line asks for the picture: the values given and which ones, a preset to
-// start from, and how to treat the result.
-struct PlotOptions {
-    ParamSet values{};                     // the fields given on the command line
-    std::array<bool, param_count> given{};  // given[i]: field i (file order) was set by an option
-    std::string preset;                    // empty: no preset
-    bool force = false;                    // accept a sampling of more than max_glyphs
-    bool reset = false;                    // start from the default picture, not the remembered one
-    bool dry_run = false;                  // print the file instead of writing it
-};
 
 struct Invocation {
     Command command = Command::none;
@@ -38,35 +28,30 @@ struct Invocation {
 };
 
 // Parses argv (argv[0] is the program name). Returns an empty string on success, otherwise one
-// line naming the option or word at fault and why: a usage error.
+// line naming the option or word at fault and why: a usage error. `out.command` is then the
+// command the line named, if it got that far.
 std::string parse_command_line(int argc, const char* const* argv, Invocation& out);
 
-// The help text of a command (Command::none: the overview of all commands).
-std::string help_text(Command command);
-
-// The long names ("--view", ...) of the options `command` accepts, in table order.
+// The long names ("--view", ...) of the options `command` accepts, in table order (see
+// option_forms).
 std::vector<std::string> options_of(Command command);
 
-// The command word of `command`, e.g. "export".
+// The command word of `command`, e.g. "export"; "" for Command::none.
 const char* command_name(Command command);
 
-// Names by which functions, representations and samplings can be given. Each returns false
-// for a name or number it does not know; the number forms are the values of the file.
-bool function_by_name(const std::string& text, int32_t& function_id);
-bool representation_by_name(const std::string& text, int32_t& representation);
-bool sampling_by_name(const std::string& text, int32_t& sampling_mode);
+// Every command, in the order the help lists them.
+std::vector<Command> all_commands();
 
-// The preferred name of a value, or nullptr when it is out of range.
-const char* function_name(int32_t function_id);
-const char* function_formula(int32_t function_id);  // "A/(z^n - B)"
-const char* representation_name(int32_t representation);
-const char* sampling_name(int32_t sampling_mode);
+// What an option's value names, so that a shell can offer the words it takes.
+enum class ValueKind { none, function, representation, sampling, preset, directory, file, other };
 
-// A complex number spelled 1+2i, -0.5i, 3, i, 2-i or 1e-3+2E+1i (blanks are ignored).
-// Returns an empty string or why the text is not one; each part must fit in a 32-bit real.
-std::string parse_complex(const std::string& text, ComplexParam& out);
+// An option as it is typed: "--view", "-v" ("" when it has no short form), and its value.
+struct OptionForm {
+    std::string long_form;
+    std::string short_form;
+    ValueKind value = ValueKind::none;  // none: a flag without a value
+};
 
-// The shortest spelling of `value` that parse_complex / the real options read back to the
-// same bits: "0.16", "1+2i", "-0.5i".
-std::string format_complex(ComplexParam value);
-std::string format_real(float value);
+// The options `command` accepts, in table order; for Command::none, those taken before the
+// command word.
+std::vector<OptionForm> option_forms(Command command);

@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libg2-dev libx11-dev libxtst-dev
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev libcli11-dev
   xvfb ghostscript
+  dpkg-dev file man-db desktop-file-utils libglib2.0-bin
   nlohmann-json3-dev
 )
 

@@ -1,10 +1,11 @@
-// The command line of zquiver-ctl: options into fields, names, complex numbers, usage errors.
+// The command line of zquiver-ctl: options into fields, commands, help, usage errors.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "ctl/help.h"
 #include "ctl/options.h"
 
 namespace {
@@ -162,6 +163,8 @@ TEST(CtlOptions, UsageErrorsNameTheCulprit) {
         {"unknown command", {"draw"}, "unknown command 'draw'"},
         {"unknown long option", {"plot", "--colour=red"}, "unknown option '--colour'"},
         {"unknown short option", {"plot", "-x"}, "unknown option '-x'"},
+        {"a number where an option stands", {"plot", "-2"}, "unknown option '-2'"},
+        {"after -- even an option's name is an argument", {"plot", "--", "--view"}, "unexpected argument '--view'"},
         {"option of another command", {"plot", "--dpi", "90"}, "--dpi does not apply to 'plot'"},
         {"picture option for stop", {"stop", "--view", "0,1,0,1"}, "--view does not apply to 'stop'"},
         {"picture option before the command", {"--view", "0,1,0,1", "plot"}, "belongs after a command"},
@@ -199,90 +202,6 @@ TEST(CtlOptions, UsageErrorsNameTheCulprit) {
         const std::string message = parse(row.args, inv);
         EXPECT_NE(message.find(row.message), std::string::npos) << message;
     }
-}
-
-TEST(CtlNames, FunctionsRepresentationsAndSamplings) {
-    const struct {
-        const char* text;
-        int32_t function, representation, sampling;  // -1: not a name of that kind
-    } rows[] = {
-        {"z^n", 1, -1, -1},        {"exp", 2, -1, -1},          {"sin", 3, -1, -1},
-        {"cos", 4, -1, -1},        {"sqrt", 5, -1, -1},         {"log", 6, -1, -1},
-        {"pole", 7, -1, -1},       {"sqrt-poly", 8, -1, -1},    {"inv-sqrt-poly", 9, -1, -1},
-        {"exp-pole", 10, -1, -1},  {"inv-sin-pole", 11, -1, -1}, {"Exp", 2, -1, -1},
-        {"field", -1, 0, -1},      {"conjugate", -1, 1, -1},    {"swapped", -1, 2, -1},
-        {"unit-field", -1, 3, -1}, {"unit", -1, 3, -1},         {"unit-conjugate", -1, 4, -1},
-        {"unit-swapped", -1, 5, -1}, {"none", -1, -1, 0},       {"grid", -1, -1, 1},
-        {"rings", -1, -1, 2},      {"polar", -1, -1, 2},        {"random", -1, -1, 3},
-        {"0", -1, 0, 0},           {"3", 3, 3, 3},              {"5", 5, 5, -1},
-        {"11", 11, -1, -1},        {"-1", -1, -1, -1},          {"", -1, -1, -1},
-        {"1.0", -1, -1, -1},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.text);
-        int32_t v = -1;
-        EXPECT_EQ(function_by_name(row.text, v) ? v : -1, row.function);
-        v = -1;
-        EXPECT_EQ(representation_by_name(row.text, v) ? v : -1, row.representation);
-        v = -1;
-        EXPECT_EQ(sampling_by_name(row.text, v) ? v : -1, row.sampling);
-    }
-    // Every preferred name reads back to its value.
-    for (int32_t id = 1; id <= 11; ++id) {
-        int32_t back = 0;
-        EXPECT_TRUE(function_by_name(function_name(id), back) && back == id) << id;
-    }
-    for (int32_t r = 0; r <= 5; ++r) {
-        int32_t back = -1;
-        EXPECT_TRUE(representation_by_name(representation_name(r), back) && back == r) << r;
-    }
-    EXPECT_EQ(function_name(0), nullptr);
-    EXPECT_EQ(representation_name(6), nullptr);
-    EXPECT_EQ(sampling_name(-1), nullptr);
-}
-
-TEST(CtlComplex, SpellingsOfComplexNumbers) {
-    const struct {
-        const char* text;
-        float re, im;
-    } good[] = {
-        {"3", 3, 0},          {"-2.5", -2.5f, 0},     {"-0.5i", 0, -0.5f},     {"1+2i", 1, 2},
-        {"2-i", 2, -1},       {"i", 0, 1},            {"-i", 0, -1},           {"+i", 0, 1},
-        {"1e-3+2E+1i", 0.001f, 20}, {"1e-3i", 0, 0.001f}, {"-1e+2-3e-2i", -100, -0.03f},
-        {" 1 + 2i ", 1, 2},   {"1.5D0", 1.5f, 0},     {".5-.25i", 0.5f, -0.25f},
-    };
-    for (const auto& row : good) {
-        SCOPED_TRACE(row.text);
-        ComplexParam z{99, 99};
-        ASSERT_EQ(parse_complex(row.text, z), "");
-        EXPECT_EQ(z.re, row.re);
-        EXPECT_EQ(z.im, row.im);
-    }
-    const char* bad[] = {"", "1+2", "i2", "1+2i+3", "ii", "1++2i", "abc", "2*i", "1+2j", "e5i", "1e+i", "inf"};
-    for (const char* text : bad) {
-        SCOPED_TRACE(text);
-        ComplexParam z{99, 99};
-        EXPECT_NE(parse_complex(text, z), "");
-        EXPECT_EQ(z.re, 99) << "nothing is written on failure";
-    }
-    ComplexParam z{};
-    EXPECT_NE(parse_complex("1e39+1i", z).find("real part is too large"), std::string::npos);
-}
-
-TEST(CtlComplex, FormattedValuesReadBackToTheSameBits) {
-    const ComplexParam values[] = {{0.16f, 0},   {0.1f, 0.2f}, {-1, -1},      {0, -0.5f},  {1e-30f, 3.4e38f},
-                                   {0, 1},       {0, 0},       {2, -1},       {-0.0f, 0},  {123456.789f, -7e-8f}};
-    for (const ComplexParam& v : values) {
-        const std::string text = format_complex(v);
-        SCOPED_TRACE(text);
-        ComplexParam back{};
-        ASSERT_EQ(parse_complex(text, back), "");
-        EXPECT_EQ(std::memcmp(&back.re, &v.re, 4), 0);
-        EXPECT_EQ(back.im, v.im);
-    }
-    EXPECT_EQ(format_complex({0.16f, 0}), "0.16") << "the shortest spelling";
-    EXPECT_EQ(format_complex({2, -1}), "2-i");
-    EXPECT_EQ(format_complex({0, -0.5f}), "-0.5i");
 }
 
 }  // namespace

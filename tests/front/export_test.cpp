@@ -12,44 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "ctl/export.h"
+#include "front/export.h"
+#include "tests/front/dir_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh directory per test, made the current directory (so that relative names land in it),
-// removed afterwards.
-class CtlExport : public ::testing::Test {
+// The directory fixture, with a look at permissions and a stand-in for ghostscript.
+class FrontExport : public DirFixture {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zquiver-ctl-export-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = fs::canonical(pattern).string();
-        saved_cwd = fs::current_path();
-        fs::current_path(dir);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::current_path(saved_cwd, ignored);
-        fs::remove_all(dir, ignored);
-    }
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(path(name), std::ios::binary) << text;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
     mode_t mode(const std::string& name) const {
         struct stat st {};
         return stat(path(name).c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-    }
-    std::set<std::string> names() const {
-        std::set<std::string> out;
-        for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
-        return out;
     }
     // A stand-in for gs: writes `text` to the file -sOutputFile names, then runs `end`.
     std::string stand_in(const std::string& name, const std::string& text, const std::string& end) const {
@@ -58,8 +33,6 @@ protected:
         fs::permissions(path(name), fs::perms::owner_all);
         return path(name);
     }
-    std::string dir;
-    fs::path saved_cwd;
 };
 
 std::string output_argument(const std::vector<std::string>& args) {
@@ -75,7 +48,7 @@ std::string output_argument(const std::vector<std::string>& args) {
 // gs pipes into a shell command for a name starting with '|', opens a device for one starting
 // with '%', and reads any other '%' as a page-number format: every name it gets is absolute,
 // '%' doubled.
-TEST_F(CtlExport, GhostscriptGetsAnAbsoluteNameWithPercentDoubled) {
+TEST_F(FrontExport, GhostscriptGetsAnAbsoluteNameWithPercentDoubled) {
     fs::create_directories(path("sub"));
     fs::create_directories(path("50%"));
     fs::create_directory_symlink(path("sub"), path("link"));
@@ -122,7 +95,7 @@ TEST_F(CtlExport, GhostscriptGetsAnAbsoluteNameWithPercentDoubled) {
 }
 
 // Ghostscript writes a file of its own; the output is replaced only once it has succeeded.
-TEST_F(CtlExport, FailedExportLeavesTheOutputAsItWas) {
+TEST_F(FrontExport, FailedExportLeavesTheOutputAsItWas) {
     const struct {
         const char* id;
         std::string program;
@@ -160,7 +133,7 @@ TEST_F(CtlExport, FailedExportLeavesTheOutputAsItWas) {
     EXPECT_FALSE(fs::exists(path("nowhere")));
 }
 
-TEST_F(CtlExport, SuccessfulExportReplacesTheOutputAndKeepsItsPermissions) {
+TEST_F(FrontExport, SuccessfulExportReplacesTheOutputAndKeepsItsPermissions) {
     const mode_t mask = umask(022);
     const struct {
         const char* id;

@@ -1,8 +1,9 @@
 // Export; see export.h.
-#include "ctl/export.h"
+#include "front/export.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ctl/launch.h"
+#include "front/files.h"
 
 namespace {
 
@@ -108,4 +109,69 @@ std::string export_picture(const ExportRequest& request) {
         return failure;
     }
     return "";
+}
+
+EpsState eps_state(const std::string& path) {
+    const OpenedFile opened = open_regular(path, O_RDONLY, 0);
+    if (opened.fd < 0) return opened.not_regular ? EpsState::not_a_file : EpsState::missing;
+    const int fd = opened.fd;
+    // g2 ends a closed file with "%%Trailer\n%%EOF\n"; look at the last bytes only.
+    char tail[64];
+    const off_t size = lseek(fd, 0, SEEK_END);
+    const off_t start = size > off_t(sizeof tail) ? size - off_t(sizeof tail) : 0;
+    ssize_t n = size > 0 ? pread(fd, tail, sizeof tail, start) : 0;
+    close(fd);
+    if (n <= 0) return EpsState::unfinished;
+    std::string text(tail, static_cast<std::size_t>(n));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    return text.ends_with("%%EOF") ? EpsState::finished : EpsState::unfinished;
+}
+
+int run_program(const std::vector<std::string>& args, std::string& why) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    // The child reports a failed exec through this pipe; a successful exec closes it unwritten.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        why = std::string("cannot create a pipe: ") + std::strerror(errno);
+        return -1;
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+        why = std::string("cannot start a process: ") + std::strerror(errno);
+        close(report[0]);
+        close(report[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        close(report[0]);
+        execvp(argv[0], argv.data());
+        const int error = errno;
+        ssize_t ignored = write(report[1], &error, sizeof error);
+        (void)ignored;
+        _exit(127);
+    }
+    close(report[1]);
+    int exec_error = 0;
+    ssize_t n;
+    while ((n = read(report[0], &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {}
+    close(report[0]);
+
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) {
+            why = std::string("cannot wait for ") + args[0] + ": " + std::strerror(errno);
+            return -1;
+        }
+    if (n == static_cast<ssize_t>(sizeof exec_error)) {
+        why = "cannot run " + args[0] + ": " + std::strerror(exec_error);
+        return -1;
+    }
+    if (WIFSIGNALED(status)) {
+        why = args[0] + " was killed by signal " + std::to_string(WTERMSIG(status));
+        return -1;
+    }
+    return WEXITSTATUS(status);
 }

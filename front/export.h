@@ -1,4 +1,5 @@
-// Exporting the plotter's finished EPS picture to PNG or PDF with ghostscript.
+// Exporting the plotter's finished EPS picture to PNG or PDF with ghostscript, which is run
+// without a shell.
 //
 // Ghostscript reads its output name as more than a name: a leading '|' pipes the picture into
 // a shell command (even under -dSAFER), a leading '%' names one of its devices, and a '%'
@@ -31,3 +32,13 @@ struct ExportRequest {
 // Converts the picture. Returns "" or one line saying what failed; on failure `output` is
 // untouched and nothing is left beside it.
 std::string export_picture(const ExportRequest& request);
+
+// Whether the EPS file at `path` holds a finished picture: it ends with the EPS trailer
+// "%%EOF", which the plotter writes when it closes the file. Something other than a regular
+// file of that name (a FIFO, a directory) is not_a_file.
+enum class EpsState { missing, not_a_file, unfinished, finished };
+EpsState eps_state(const std::string& path);
+
+// Runs argv[0], looked up in PATH, with the arguments as given (no shell), and waits. Returns
+// its exit status, or -1 with `why` set when it could not be run or was killed.
+int run_program(const std::vector<std::string>& argv, std::string& why);

@@ -1,4 +1,4 @@
-// The files zquiver-ctl keeps in the plotter's directory, and the helpers that start programs.
+// The files a front-end keeps in the plotter's directory, and the processes it starts.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,69 +12,48 @@
 #include <set>
 #include <string>
 
-#include "ctl/files.h"
-#include "ctl/launch.h"
-#include "ctl/picture.h"
+#include "front/export.h"
+#include "front/files.h"
+#include "front/plotter.h"
+#include "front/presets.h"
+#include "front/state.h"
+#include "tests/front/dir_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh directory per test, removed afterwards; the code under test takes it by path.
-class CtlFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zquiver-ctl-unit-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = fs::canonical(pattern).string();
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-    std::string path(const char* name) const { return path_in(dir, name); }
-    void write(const char* name, const std::string& text) const { std::ofstream(path(name), std::ios::binary) << text; }
-    std::string read(const char* name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::set<std::string> names() const {
-        std::set<std::string> out;
-        for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
-        return out;
-    }
-    std::string dir;
-};
+using FrontFiles = DirFixture;
 
-TEST_F(CtlFiles, AtomicWriteReplacesTheFileAndLeavesNothingElse) {
-    ASSERT_EQ(write_atomically(path(params_name), "first\n"), "");
-    ASSERT_EQ(write_atomically(path(params_name), "second\n"), "");
-    EXPECT_EQ(read(params_name), "second\n");
-    EXPECT_EQ(names(), std::set<std::string>{params_name}) << "no temporary file is left behind";
+TEST_F(FrontFiles, AtomicWriteReplacesTheFileAndLeavesNothingElse) {
+    ASSERT_EQ(write_atomically(path(params_file_name), "first\n"), "");
+    ASSERT_EQ(write_atomically(path(params_file_name), "second\n"), "");
+    EXPECT_EQ(read(params_file_name), "second\n");
+    EXPECT_EQ(names(), std::set<std::string>{params_file_name}) << "no temporary file is left behind";
 
-    const std::string missing = dir + "/no-such-dir/" + params_name;
+    const std::string missing = dir + "/no-such-dir/" + params_file_name;
     const std::string why = write_atomically(missing, "x\n");
     EXPECT_NE(why.find("cannot create a file next to " + missing), std::string::npos) << why;
-    EXPECT_EQ(names(), std::set<std::string>{params_name});
+    EXPECT_EQ(names(), std::set<std::string>{params_file_name});
 }
 
-TEST_F(CtlFiles, ConsumedWhenTheWrittenFileIsGoneOrReplaced) {
-    ASSERT_EQ(write_atomically(path(params_name), "1\n"), "");
-    const FileStamp written = stamp_of(path(params_name));
+TEST_F(FrontFiles, ConsumedWhenTheWrittenFileIsGoneOrReplaced) {
+    ASSERT_EQ(write_atomically(path(params_file_name), "1\n"), "");
+    const FileIdentity written = identity_of(path(params_file_name));
     ASSERT_TRUE(written.exists);
-    EXPECT_FALSE(consumed(path(params_name), written));
-    EXPECT_FALSE(wait_for(30, [&] { return consumed(path(params_name), written); }));
+    EXPECT_FALSE(consumed(path(params_file_name), written));
+    EXPECT_FALSE(wait_for(30, [&] { return consumed(path(params_file_name), written); }));
 
     // Another front-end's file under the same name is not ours: ours was taken.
-    ASSERT_EQ(write_atomically(path(params_name), "1\n"), "");
-    EXPECT_TRUE(consumed(path(params_name), written));
+    ASSERT_EQ(write_atomically(path(params_file_name), "1\n"), "");
+    EXPECT_TRUE(consumed(path(params_file_name), written));
 
-    const FileStamp second = stamp_of(path(params_name));
-    ASSERT_EQ(unlink(path(params_name).c_str()), 0);
-    EXPECT_TRUE(wait_for(0, [&] { return consumed(path(params_name), second); })) << "looks once even with no time";
+    const FileIdentity second = identity_of(path(params_file_name));
+    ASSERT_EQ(unlink(path(params_file_name).c_str()), 0);
+    EXPECT_TRUE(wait_for(0, [&] { return consumed(path(params_file_name), second); })) << "looks once even with no time";
 }
 
-TEST_F(CtlFiles, StateKeepsEveryBitAndIsIgnoredWhenDamaged) {
+TEST_F(FrontFiles, StateKeepsEveryBitAndIsIgnoredWhenDamaged) {
     ParamSet p = default_picture();
     ParamSet q{};
     std::string why;
@@ -108,7 +87,7 @@ TEST_F(CtlFiles, StateKeepsEveryBitAndIsIgnoredWhenDamaged) {
     }
 }
 
-TEST_F(CtlFiles, RunRecordRoundTripAndDamage) {
+TEST_F(FrontFiles, RunRecordRoundTripAndDamage) {
     RunRecord r;
     EXPECT_FALSE(read_run_record(dir).present);
 
@@ -140,8 +119,8 @@ TEST_F(CtlFiles, RunRecordRoundTripAndDamage) {
     }
 }
 
-TEST_F(CtlFiles, EpsIsFinishedOnlyWithItsTrailer) {
-    EXPECT_EQ(eps_state(path(eps_name)), EpsState::missing);
+TEST_F(FrontFiles, EpsIsFinishedOnlyWithItsTrailer) {
+    EXPECT_EQ(eps_state(path(eps_file_name)), EpsState::missing);
     const struct {
         const char* id;
         std::string text;
@@ -156,21 +135,21 @@ TEST_F(CtlFiles, EpsIsFinishedOnlyWithItsTrailer) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.id);
-        write(eps_name, row.text);
-        EXPECT_EQ(eps_state(path(eps_name)), row.state);
+        write(eps_file_name, row.text);
+        EXPECT_EQ(eps_state(path(eps_file_name)), row.state);
     }
 }
 
 // A FIFO under one of these names would block an ordinary open until someone writes to it; a
 // directory would be read as an empty or broken file. Each is refused at once, by name.
-TEST_F(CtlFiles, OnlyRegularFilesAreRead) {
+TEST_F(FrontFiles, OnlyRegularFilesAreRead) {
     const struct {
         const char* id;
         bool fifo;  // else a directory
     } kinds[] = {{"a FIFO", true}, {"a directory", false}};
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.id);
-        for (const char* name : {state_name, run_record_name, eps_name})
+        for (const char* name : {state_name, run_record_name, eps_file_name})
             ASSERT_EQ(kind.fifo ? mkfifo(path(name).c_str(), 0644) : mkdir(path(name).c_str(), 0755), 0) << name;
 
         ParamSet p{};
@@ -178,15 +157,15 @@ TEST_F(CtlFiles, OnlyRegularFilesAreRead) {
         EXPECT_EQ(load_state(dir, p, why), StateLoad::unreadable);
         EXPECT_EQ(why, path(state_name) + " is not a regular file");
         EXPECT_FALSE(read_run_record(dir).present);
-        EXPECT_EQ(eps_state(path(eps_name)), EpsState::not_a_file);
+        EXPECT_EQ(eps_state(path(eps_file_name)), EpsState::not_a_file);
 
-        for (const char* name : {state_name, run_record_name, eps_name}) fs::remove(path(name));
+        for (const char* name : {state_name, run_record_name, eps_file_name}) fs::remove(path(name));
     }
 }
 
 // The plotter's messages are appended to zquiver.log; a link or a FIFO planted under that name
 // must neither redirect them into another file nor hang the start. Nothing is started then.
-TEST_F(CtlFiles, LogMustBeARegularFile) {
+TEST_F(FrontFiles, LogMustBeARegularFile) {
     const struct {
         const char* id;
         std::function<void(const std::string& log)> plant;
@@ -212,7 +191,7 @@ TEST_F(CtlFiles, LogMustBeARegularFile) {
     }
 }
 
-TEST_F(CtlFiles, NoPlotterInAFreshDirectory) {
+TEST_F(FrontFiles, NoPlotterInAFreshDirectory) {
     EXPECT_EQ(find_plotter(dir), 0);
     // A record naming a live process that is not a plotter working here is not believed.
     RunRecord r;
@@ -223,7 +202,7 @@ TEST_F(CtlFiles, NoPlotterInAFreshDirectory) {
     EXPECT_EQ(find_plotter(dir), 0);
 }
 
-TEST(CtlLaunch, RunsProgramsWithoutAShell) {
+TEST(FrontProcesses, RunsProgramsWithoutAShell) {
     std::string why;
     EXPECT_EQ(run_program({"true"}, why), 0);
     EXPECT_EQ(run_program({"false"}, why), 1);
@@ -233,7 +212,7 @@ TEST(CtlLaunch, RunsProgramsWithoutAShell) {
     EXPECT_NE(why.find("cannot run zquiver-ctl-no-such-program"), std::string::npos) << why;
 }
 
-TEST(CtlLaunch, ProcessAliveSeesZombiesAsGone) {
+TEST(FrontProcesses, ProcessAliveSeesZombiesAsGone) {
     EXPECT_TRUE(process_alive(getpid()));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -246,17 +225,67 @@ TEST(CtlLaunch, ProcessAliveSeesZombiesAsGone) {
     EXPECT_FALSE(process_alive(0));
 }
 
-TEST(CtlLaunch, PlotterPathChoice) {
-    const char* saved = std::getenv("ZQUIVER_PLOTTER");
-    const std::string saved_value = saved != nullptr ? saved : "";
-    unsetenv("ZQUIVER_PLOTTER");
+// Sets an environment variable for one scope, and puts back what was there.
+struct ScopedEnv {
+    std::string name, saved;
+    bool was_set;
+    ScopedEnv(const char* n, const char* value) : name(n), was_set(std::getenv(n) != nullptr) {
+        if (was_set) saved = std::getenv(n);
+        if (value != nullptr) setenv(n, value, 1);
+        else unsetenv(n);
+    }
+    ~ScopedEnv() {
+        if (was_set) setenv(name.c_str(), saved.c_str(), 1);
+        else unsetenv(name.c_str());
+    }
+};
+
+TEST(FrontProcesses, PlotterPathChoice) {
+    const ScopedEnv no_plotter("ZQUIVER_PLOTTER", nullptr);
+    const ScopedEnv empty_path("PATH", "");
+    // No plotter beside the test program: with none on the PATH either, the one beside it.
     const std::string beside = plotter_path("");
     EXPECT_EQ(beside, fs::path(fs::read_symlink("/proc/self/exe")).parent_path().string() + "/zquiver");
-    setenv("ZQUIVER_PLOTTER", "/env/zquiver", 1);
+    const ScopedEnv env("ZQUIVER_PLOTTER", "/env/zquiver");
     EXPECT_EQ(plotter_path(""), "/env/zquiver");
     EXPECT_EQ(plotter_path("/chosen/zq"), "/chosen/zq") << "the option wins over the environment";
-    if (saved != nullptr) setenv("ZQUIVER_PLOTTER", saved_value.c_str(), 1);
-    else unsetenv("ZQUIVER_PLOTTER");
+}
+
+// An installed zquiver-ctl without a plotter beside it takes the first one on the PATH that
+// can run, and never one from a relative entry.
+using FrontPlotterPath = DirFixture;
+
+TEST_F(FrontPlotterPath, FirstOnThePathThatCanRun) {
+    const ScopedEnv no_plotter("ZQUIVER_PLOTTER", nullptr);
+    for (const char* sub : {"rel", "plain", "folder", "bin", "later"}) fs::create_directory(sub);
+    const auto plotter_in = [&](const char* sub, fs::perms perms) {
+        write(std::string(sub) + "/zquiver", "#!/bin/sh\n");
+        fs::permissions(path(std::string(sub) + "/zquiver"), perms);
+    };
+    plotter_in(".", fs::perms::owner_all);  // an empty entry would name this one
+    plotter_in("rel", fs::perms::owner_all);
+    plotter_in("plain", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directory("folder/zquiver");
+    plotter_in("bin", fs::perms::owner_all);
+    plotter_in("later", fs::perms::owner_all);
+    const std::string& w = dir;
+    const std::string beside = fs::path(fs::read_symlink("/proc/self/exe")).parent_path().string() + "/zquiver";
+
+    struct Row {
+        const char* id;
+        std::string path;
+        std::string expected;
+    } rows[] = {
+        {"the first that can run", w + "/plain:" + w + "/folder:" + w + "/bin:" + w + "/later", w + "/bin/zquiver"},
+        {"relative and empty entries skipped", "rel::" + w + "/later", w + "/later/zquiver"},
+        {"none on the path", w + "/plain:/nonexistent", beside},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        const ScopedEnv search("PATH", row.path.c_str());
+        EXPECT_EQ(plotter_path(""), row.expected);
+        EXPECT_EQ(plotter_path("/chosen/zq"), "/chosen/zq") << "the option wins over the path";
+    }
 }
 
 }  // namespace
