@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -34,31 +33,6 @@ std::string printf_text(const char* format, double value) {
     char text[64];
     std::snprintf(text, sizeof text, format, value);
     return text;
-}
-
-// The shortest spelling of a single-precision value that reads back to it.
-std::string float_text(float value) {
-    std::string text;
-    for (int digits = 1; digits <= 9; ++digits) {
-        char buffer[48];
-        std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
-        text = buffer;
-        if (std::strtof(buffer, nullptr) == value) break;
-    }
-    return text;
-}
-
-// "a+bi" from two already formatted parts; "i" for a unit imaginary part.
-std::string join_complex(double re, double im, const std::string& re_text, const std::string& im_text) {
-    if (im == 0) return re_text;
-    std::string i_part = im_text == "1" ? "" : im_text == "-1" ? "-" : im_text;
-    if (re == 0) return i_part + "i";
-    if (i_part.empty() || i_part[0] != '-') i_part = "+" + i_part;
-    return re_text + i_part + "i";
-}
-
-std::string coefficient_text(ComplexParam c) {
-    return join_complex(c.re, c.im, float_text(c.re), float_text(c.im));
 }
 
 // A counted number of points: exact while a double holds it, otherwise its size.
@@ -136,18 +110,14 @@ SpecialPoint pole_at(cplx z, int64_t order, cplx residue) {
     return s;
 }
 
-std::string position_text(cplx z) {
-    return join_complex(z.real(), z.imag(), printf_text("%.6g", z.real()), printf_text("%.6g", z.imag()));
-}
-
 // One point, listed if it lies in the view; otherwise the "more" text says where it is.
 void single(Context& c, const SpecialPoint& s, const char* what) {
     if (!inside(c.view, s.z))
-        c.more.push_back(std::string(what) + " at " + position_text(s.z) + " lies outside the view");
+        c.more.push_back(std::string(what) + " at " + complex_text(s.z) + " lies outside the view");
     else if (c.room())
         c.out.points.push_back(s);
     else
-        c.more.push_back(std::string(what) + " at " + position_text(s.z) + " is not listed");
+        c.more.push_back(std::string(what) + " at " + complex_text(s.z) + " is not listed");
 }
 
 // The points radius * e^(i (theta0 + j step)), j = 0 .. count - 1.
@@ -275,8 +245,8 @@ void line_family(Context& c, cplx start, cplx step, const char* noun, int64_t or
     }
     const std::string spacing = printf_text("%.6g", std::abs(step));
     const std::string outside = std::string("infinitely many more ") + noun + "s outside the view, " + spacing +
-                                " apart on the line through " + position_text(tidy(start)) + " and " +
-                                position_text(tidy(start + step));
+                                " apart on the line through " + complex_text(tidy(start)) + " and " +
+                                complex_text(tidy(start + step));
     const double k0 = std::ceil(t0), k1 = std::floor(t1);
     if (!(k1 >= k0)) {
         c.more.push_back(outside);
@@ -313,7 +283,7 @@ void identically_zero(Context& c, const std::string& why) {
 
 void constant(Context& c, cplx value, const std::string& why) {
     if (value == cplx(0, 0)) return identically_zero(c, why);
-    whole_plane(c, "f is the constant " + position_text(tidy(value)) + " (" + why + "): no special points");
+    whole_plane(c, "f is the constant " + complex_text(tidy(value)) + " (" + why + "): no special points");
 }
 
 void nowhere_defined(Context& c, const std::string& why) {
@@ -337,8 +307,8 @@ std::string root_cut_text(cplx b, int64_t n) {
     if (b == cplx(0, 0))
         return m == 1 ? "the negative real axis from 0"
                       : std::to_string(m) + " rays from 0 at the angles (2k+1) pi/" + std::to_string(m);
-    if (n == 1) return "the ray from " + position_text(b) + " to the left, parallel to the real axis";
-    if (n == -1) return "the arc z = 1/(B - t), t >= 0, from " + position_text(tidy(1.0 / b)) + " to 0";
+    if (n == 1) return "the ray from " + complex_text(b) + " to the left, parallel to the real axis";
+    if (n == -1) return "the arc z = 1/(B - t), t >= 0, from " + complex_text(tidy(1.0 / b)) + " to 0";
     return "the " + std::to_string(m) + " curves z^n = B - t, t >= 0, from the branch points to " +
            (n > 0 ? "infinity" : "0");
 }
@@ -373,7 +343,7 @@ void square_root(Context& c) {  // A sqrt(z)
 
 void logarithm(Context& c, const Coefficients& k) {  // A log(z + S)
     SpecialPoint s = point(PointKind::branch_point, -k.s);
-    s.cut = "the ray from " + position_text(s.z) + " to the left, parallel to the real axis";
+    s.cut = "the ray from " + complex_text(s.z) + " to the left, parallel to the real axis";
     s.remark = "f -> infinity here";
     single(c, s, "the branch point");
     single(c, zero_at(1.0 - k.s, 1), "the zero");
@@ -522,22 +492,6 @@ void inv_sin_pole(Context& c, const Coefficients& k) {
                                  : "infinitely many more poles outside the view, on ever larger circles");
 }
 
-constexpr const char* formulas[] = {"A*z^n",       "A*exp(B*z)",     "A*sin(B*z)",      "A*cos(B*z)",
-                                    "A*sqrt(z)",   "A*log(z + S)",   "A/(z^n - B)",     "A*sqrt(z^n - B)",
-                                    "A/sqrt(z^n - B)", "A*exp(B/z^n)", "A/sin(B/z^n)"};
-static_assert(std::size(formulas) == 11);
-
-std::string function_text(const ParamSet& p) {
-    const int32_t id = p.function_id;
-    if (id < 1 || id > 11) return "f(z) = 0 (function " + std::to_string(id) + " is not in the catalogue)";
-    std::string text = std::string("f(z) = ") + formulas[id - 1] + ", A = " + coefficient_text(p.coef_a);
-    const bool takes_b = id != 1 && id != 5 && id != 6, takes_n = id == 1 || id >= 7;
-    if (takes_b) text += ", B = " + coefficient_text(p.coef_b);
-    if (id == 6) text += ", S = " + coefficient_text(p.shift);
-    if (takes_n) text += ", n = " + std::to_string(p.power_n);
-    return text;
-}
-
 void explain_function(Context& c, const ParamSet& p) {
     const Coefficients k{{p.coef_a.re, p.coef_a.im}, {p.coef_b.re, p.coef_b.im}, {p.shift.re, p.shift.im}, p.power_n};
     if (p.function_id < 1 || p.function_id > 11) return identically_zero(c, "not in the catalogue");
@@ -588,6 +542,15 @@ void measurement_note(Context& c, int32_t representation) {
 
 }  // namespace
 
+std::string complex_text(std::complex<double> z) {
+    const std::string re = printf_text("%.6g", z.real() + 0.0);  // + 0.0 turns -0 into 0
+    if (z.imag() == 0) return re;
+    std::string im = printf_text("%.6g", z.imag());
+    im = im == "1" ? "" : im == "-1" ? "-" : im;
+    if (z.real() == 0) return im + "i";
+    return re + (im.empty() || im[0] != '-' ? "+" : "") + im + "i";
+}
+
 double loop_conjugate(std::complex<double> residue) { return -2 * pi * residue.imag() + 0.0; }  // no -0
 double loop_swapped(std::complex<double> residue) { return 2 * pi * residue.real() + 0.0; }
 
@@ -604,7 +567,6 @@ const char* kind_name(PointKind kind) {
 Explanation explain_picture(const ParamSet& p, std::size_t limit) {
     Context c{};
     c.limit = limit;
-    c.out.function = function_text(p);
     const double x0 = p.x_min, x1 = p.x_max, y0 = p.y_min, y1 = p.y_max;
     if (!(std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1) && x0 < x1 && y0 < y1)) {
         c.out.notes.push_back("the view is empty: nothing to explain");

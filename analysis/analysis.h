@@ -48,7 +48,7 @@ struct SpecialPoint {
 enum class Measures { conjugate, swapped, nothing };
 
 struct Explanation {
-    std::string function;              // "f(z) = A/(z^n - B), A = 0.16, B = 1, n = 2"
+    std::string function;              // the function with its coefficients, in the caller's words; explain_picture leaves it empty
     std::vector<SpecialPoint> points;  // inside the view, at most the listing limit
     std::string more;                  // the points not listed: how many, or that they accumulate; may be empty
     std::vector<std::string> notes;    // what holds for the whole picture: constant f, cuts, what button 2 measures
@@ -66,6 +66,9 @@ Explanation explain_picture(const ParamSet& p, std::size_t limit = default_listi
 // The loop integrals the residue theorem predicts for a residue r: -2 pi Im r and 2 pi Re r.
 double loop_conjugate(std::complex<double> residue);
 double loop_swapped(std::complex<double> residue);
+
+// A position or residue as the table prints it: "0.5+1i", "-0.25i", "3.14159".
+std::string complex_text(std::complex<double> z);
 
 // "zero", "pole", "branch-point", "essential".
 const char* kind_name(PointKind kind);

@@ -25,15 +25,6 @@ std::string loop_text(double value) {
     return text == "-0.0000" ? "0.0000" : text;
 }
 
-std::string complex_text(std::complex<double> z) {
-    const std::string re = printf_text("%.6g", z.real());
-    if (z.imag() == 0) return re;
-    std::string im = printf_text("%.6g", z.imag());
-    im = im == "1" ? "" : im == "-1" ? "-" : im;
-    if (z.real() == 0) return im + "i";
-    return re + (im.empty() || im[0] != '-' ? "+" : "") + im + "i";
-}
-
 // The loop columns: a number, or why there is none.
 std::string loop_cell(const SpecialPoint& s, const std::optional<double>& value) {
     if (value) return loop_text(*value);

@@ -6,10 +6,11 @@
 // ctl/help.cpp), and then the front-end library front/ does the rest: presets and a check of
 // every value before anything is written (front/presets, front/picture), the file written
 // whole and watched until the plotter has taken it, the plotter started detached
-// (front/plotter), and ghostscript run for an export (front/export).
+// (front/plotter), and ghostscript run for an export (front/export). explain hands the same
+// picture to the mathematics of analysis/ instead of the plotter.
 //
-// Each command below is one function: run_plot (plot and start), run_stop, run_export and
-// list_presets. Exit status: 0 done, 2 usage error, 1 anything else.
+// Each command below is one function: run_plot (plot and start), run_explain, run_export and
+// list_presets; stop is one call. Exit status: 0 done, 2 usage error, 1 anything else.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,8 @@
 #include <cstring>
 #include <string>
 
+#include "analysis/analysis.h"
+#include "analysis/report.h"
 #include "ctl/help.h"
 #include "ctl/options.h"
 #include "front/export.h"
@@ -64,8 +67,9 @@ int report(const Handover& handover) {
     return handover.failure.empty() ? exit_ok : fail(handover.failure);
 }
 
-// plot, and start (which first starts a plotter when none works in the directory).
-int run_plot(const Invocation& inv, const std::string& dir, bool start) {
+// The picture the command line asks for in `dir`: the options over a preset over the
+// remembered picture (unless --reset) or the default. plot and explain both read it here.
+ParamSet resolve_picture(const Invocation& inv, const std::string& dir) {
     ParamSet base = default_picture();
     if (!inv.plot.reset) {
         std::string why;
@@ -78,7 +82,12 @@ int run_plot(const Invocation& inv, const std::string& dir, bool start) {
                 break;
         }
     }
-    const ParamSet picture = compose_picture(base, inv.plot);
+    return compose_picture(base, inv.plot);
+}
+
+// plot, and start (which first starts a plotter when none works in the directory).
+int run_plot(const Invocation& inv, const std::string& dir, bool start) {
+    const ParamSet picture = resolve_picture(inv, dir);
     const std::string problem = check_picture(picture, inv.plot.force);
     if (!problem.empty()) {
         std::fprintf(stderr, "zquiver-ctl: %s\n", problem.c_str());
@@ -115,6 +124,22 @@ int run_plot(const Invocation& inv, const std::string& dir, bool start) {
     const int status = report(send_picture(dir, picture, plotter, inv.timeout_ms));
     if (status == exit_ok) std::printf("drawing %s\n", describe_picture(picture).c_str());
     return status;
+}
+
+// explain: the special points of the picture plot would send, worked out here; nothing is
+// sent and nothing is remembered. A picture the plotter would refuse is refused the same way,
+// except for a sampling too dense to watch, which changes nothing in the mathematics.
+int run_explain(const Invocation& inv, const std::string& dir) {
+    const ParamSet picture = resolve_picture(inv, dir);
+    const std::string problem = check_picture(picture, true);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "zquiver-ctl: %s\n", problem.c_str());
+        return exit_usage;
+    }
+    Explanation e = explain_picture(picture, static_cast<std::size_t>(inv.limit));
+    e.function = inv.json ? describe_function(picture) : describe_picture(picture);
+    std::fputs((inv.json ? explanation_json(e) : explanation_table(e)).c_str(), stdout);
+    return exit_ok;
 }
 
 int run_export(const Invocation& inv, const std::string& dir) {
@@ -173,6 +198,7 @@ int main(int argc, char** argv) {
         case Command::plot: return run_plot(inv, dir, false);
         case Command::stop: return report(stop_plotter(dir, inv.timeout_ms));
         case Command::export_picture: return run_export(inv, dir);
+        case Command::explain: return run_explain(inv, dir);
         default: return exit_usage;
     }
 }

@@ -397,7 +397,9 @@ TEST_F(ExplainAgainstThePlotter, RandomCoefficientsEveryFunctionEveryPower) {
                     if (!point_near_border(p, 0.01)) break;
                 }
                 const Explanation e = explain_picture(p, limit);
-                SCOPED_TRACE(testing::Message() << e.function << ", view " << p.x_min << ".." << p.x_max << " x "
+                SCOPED_TRACE(testing::Message() << "function " << function << ", A = " << p.coef_a.re << "+" << p.coef_a.im
+                                                << "i, B = " << p.coef_b.re << "+" << p.coef_b.im << "i, S = " << p.shift.re
+                                                << "+" << p.shift.im << "i, n = " << n << ", view " << p.x_min << ".." << p.x_max << " x "
                                                 << p.y_min << ".." << p.y_max << ", " << e.points.size()
                                                 << " points; more: " << e.more);
                 ASSERT_LT(e.points.size(), limit);
@@ -498,9 +500,10 @@ TEST(ExplainPicture, HugeFamiliesAreListedUpToTheLimitAndDescribed) {
 // The table and the JSON object
 
 TEST(ExplanationReport, TableOfTwoPoles) {
-    const Explanation e = explain_picture(picture(7, {0.16f, 0}, {1, 0}, {}, 2, 2, 4));
+    Explanation e = explain_picture(picture(7, {0.16f, 0}, {1, 0}, {}, 2, 2, 4));
+    e.function = "0.16/(z^2 - 1)";
     EXPECT_EQ(explanation_table(e),
-              "f(z) = A/(z^n - B), A = 0.16, B = 1, n = 2\n"
+              "0.16/(z^2 - 1)\n"
               "\n"
               "kind  position  order  residue  loop conjugate  loop swapped  Polya field\n"
               "pole  1         1      0.08     0.0000          0.5027        source 0.5027\n"
@@ -513,9 +516,10 @@ TEST(ExplanationReport, TableOfTwoPoles) {
 TEST(ExplanationReport, JsonCarriesEveryFieldOrNull) {
     ParamSet p = picture(6, {1, 0}, {}, {1, 0}, 1, 2, 2);
     Explanation e = explain_picture(p);
+    e.function = "log(z + 1)";
     e.points.push_back(explain_picture(picture(7, {1, 2}, {1, 0}, {}, 1)).points.at(0));  // a pole (1+2i)/(z - 1)
     const nlohmann::json j = nlohmann::json::parse(explanation_json(e));
-    EXPECT_EQ(j["function"], "f(z) = A*log(z + S), A = 1, S = 1");
+    EXPECT_EQ(j["function"], "log(z + 1)");
     EXPECT_TRUE(j["more"].is_null());
     EXPECT_EQ(j["measures"], "swapped");
     ASSERT_EQ(j["points"].size(), 3u);
