@@ -110,6 +110,11 @@ SpecialPoint pole_at(cplx z, int64_t order, cplx residue) {
     return s;
 }
 
+// "12 more poles in the view, past the limit of 40 listed".
+std::string unlisted(const Context& c, double count, const std::string& noun) {
+    return more_of(count, noun) + " in the view, past the limit of " + std::to_string(c.limit) + " listed";
+}
+
 // One point, listed if it lies in the view; otherwise the "more" text says where it is.
 void single(Context& c, const SpecialPoint& s, const char* what) {
     if (!inside(c.view, s.z))
@@ -117,7 +122,8 @@ void single(Context& c, const SpecialPoint& s, const char* what) {
     else if (c.room())
         c.out.points.push_back(s);
     else
-        c.more.push_back(std::string(what) + " at " + complex_text(s.z) + " is not listed");
+        c.more.push_back(std::string(what) + " at " + complex_text(s.z) + " is past the limit of " +
+                         std::to_string(c.limit) + " listed");
 }
 
 // The points radius * e^(i (theta0 + j step)), j = 0 .. count - 1.
@@ -221,7 +227,7 @@ void root_family(Context& c, cplx value, int64_t n, const char* noun, Make make)
     const Circle circle = roots_of(value, n);
     const int64_t in_view = circle_points(c, circle, make);
     const int64_t listed = static_cast<int64_t>(c.out.points.size() - before);
-    if (in_view > listed) c.more.push_back(more_of(double(in_view - listed), noun) + " in the view");
+    if (in_view > listed) c.more.push_back(unlisted(c, double(in_view - listed), noun));
     if (circle.count > in_view) c.more.push_back(more_of(double(circle.count - in_view), noun) + " outside the view");
 }
 
@@ -268,7 +274,7 @@ void line_family(Context& c, cplx start, cplx step, const char* noun, int64_t or
     const double shown = std::min(room, in_view);
     const double first = lo + std::floor((in_view - shown) / 2);
     for (double i = 0; i < shown; ++i) c.out.points.push_back(zero_at(at(first + i), order));
-    if (in_view > shown) c.more.push_back(more_of(in_view - shown, noun) + " in the view");
+    if (in_view > shown) c.more.push_back(unlisted(c, in_view - shown, noun));
     c.more.push_back(outside);
 }
 
@@ -481,7 +487,7 @@ void inv_sin_pole(Context& c, const Coefficients& k) {
         c.more.push_back("at least " + more_of(in_view - static_cast<double>(listed), "pole") +
                          " in the view (counted on the circles |k| < " + count_text(kk) + " only)");
     else if (in_view > static_cast<double>(listed))
-        c.more.push_back(more_of(in_view - static_cast<double>(listed), "pole") + " in the view");
+        c.more.push_back(unlisted(c, in_view - static_cast<double>(listed), "pole"));
     // Around an origin inside the view every small circle lies in it: then only finitely many
     // poles are outside.
     const bool around_origin = k.n > 0 && c.view.x0 < 0 && c.view.x1 > 0 && c.view.y0 < 0 && c.view.y1 > 0;
