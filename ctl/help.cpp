@@ -17,15 +17,16 @@ Takes every option of 'zquiver-ctl plot' (see 'zquiver-ctl plot --help'), and
   -C, --dir DIR              the plotter's directory (default: current)
   -h, --help                 show this help and exit
 
-Exit status: 0 when the plotter runs and has read the picture, 2 on a usage
-error, 1 on any other failure.
+Exit status: 0 when the plotter runs and has begun to draw the picture, 2 on
+a usage error or a picture the plotter refused, 1 on any other failure.
 )";
         case Command::plot:
             return R"(Usage: zquiver-ctl plot [OPTION]...
-Send a picture to the plotter running in DIR and wait until it has read it.
-Values not given keep what zquiver-ctl last sent in DIR (remembered in
-DIR/.zquiver-ctl-state), or else those of the default picture, the preset
-two-poles.
+Send a picture to the plotter running in DIR and wait until it has begun to
+draw it. Values not given keep what zquiver-ctl last sent in DIR (remembered
+in DIR/.zquiver-ctl-state), or else those of the default picture, the preset
+two-poles; --reset starts from the default picture instead. When the function
+changes, the values kept from the last picture are listed.
 
 The picture:
   -p, --preset NAME          start from a named picture ('zquiver-ctl presets')
@@ -65,10 +66,15 @@ The window, in pixels:
       --height PX            the height; the width follows the view's aspect
       --top PX               the top edge
       --screen-left PX       the window's right edge lies 10 pixels left of
-      --screen-width PX        screen-left + screen-width
+      --screen-width PX        screen-left + screen-width; the screen's width
+                             is that of the display in DISPLAY unless given
+                             A window that does not fit on the screen is
+                             refused unless --force is given.
 
 Control:
-      --force                draw even a sampling of more than 200000 glyphs
+      --force                draw even a sampling of more than 200000 glyphs,
+                             a flow line of more than 300000 steps each way
+                             (about 17 s), or a window the screen cannot show
       --reset                start from the default picture, not the
                              remembered one
       --dry-run              print the parameter file instead of sending it
@@ -81,9 +87,14 @@ Examples:
   zquiver-ctl plot --preset essential --step 0.02
   zquiver-ctl plot -r conjugate -A 0.05 --sampling rings
 
-Exit status: 0 when the plotter has read the picture, 2 on a usage error or a
-picture the plotter cannot draw, 1 when no plotter read it in time (the file
-is then left for the next plotter started in DIR) or on any other failure.
+Commands in one directory run one at a time: one waits up to twice --timeout
+and a second for another to finish.
+
+Exit status: 0 when the plotter has begun to draw the picture, 2 on a usage
+error or a picture the plotter cannot draw or refused, 1 on any other failure:
+no plotter running in DIR (nothing is sent), the plotter ended, or it did not
+read or begin to draw the picture within --timeout (a plotter still busy with
+the last picture reads the file when it is done).
 )";
         case Command::explain:
             return R"(Usage: zquiver-ctl explain [OPTION]...
@@ -119,15 +130,16 @@ draw, 1 on any other failure.
 )";
         case Command::stop:
             return R"(Usage: zquiver-ctl stop [OPTION]...
-Tell the plotter in DIR to save its picture to DIR/zquiver.eps and exit, and
-wait until it has.
+Tell every plotter working in DIR to save its picture to DIR/zquiver.eps and
+exit, and wait until each has.
 
   -t, --timeout SECONDS      how long to wait for the plotter (default 2)
   -C, --dir DIR              the plotter's directory (default: current)
   -h, --help                 show this help and exit
 
-Exit status: 0 when the plotter stopped with status 0, 1 when none was
-running or it failed, 2 on a usage error.
+Exit status: 0 when the plotter stopped with status 0 and left a finished
+DIR/zquiver.eps, 1 when none was running, it failed, or the picture was not
+saved, 2 on a usage error.
 )";
         case Command::presets:
             return R"(Usage: zquiver-ctl presets
@@ -140,7 +152,8 @@ with the options it stands for.
             return R"(Usage: zquiver-ctl export FILE.png|FILE.pdf [OPTION]...
 Convert the finished picture DIR/zquiver.eps to a PNG or PDF file with
 ghostscript. The plotter finishes the file when it stops ('zquiver-ctl stop');
-the picture being drawn is still open and is not exported.
+the picture being drawn is still open and is not exported, and neither is a
+file that is damaged, cut short, or changed since the plotter finished it.
 
 FILE is taken relative to the current directory, not to DIR. It is replaced
 only when the conversion succeeds; a failed export leaves it as it was.

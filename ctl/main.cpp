@@ -7,10 +7,12 @@
 // every value before anything is written (front/presets, front/picture), the file written
 // whole and watched until the plotter has taken it, the plotter started detached
 // (front/plotter), and ghostscript run for an export (front/export). explain hands the same
-// picture to the mathematics of analysis/ instead of the plotter.
+// picture to the mathematics of analysis/ instead of the plotter. Every command that works in
+// the directory holds its lock (front/lock) from start to end.
 //
 // Each command below is one function: run_plot (plot and start), run_explain, run_export and
-// list_presets; stop is one call. Exit status: 0 done, 2 usage error, 1 anything else.
+// list_presets; stop is the library's. Exit status: 0 done, 2 usage error or a picture the
+// plotter cannot draw, 1 anything else; never 0 after a failure.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,10 +29,13 @@
 #include "ctl/options.h"
 #include "front/export.h"
 #include "front/files.h"
+#include "front/lock.h"
 #include "front/picture.h"
 #include "front/plotter.h"
 #include "front/presets.h"
+#include "front/screen.h"
 #include "front/state.h"
+#include "render/rules.h"
 
 namespace {
 
@@ -60,17 +65,24 @@ bool resolve_dir(const std::string& dir, std::string& out) {
     return true;
 }
 
-// Prints what a hand-over told: its warnings, its notes, and its failure if any.
+// Prints what a hand-over told: its warnings, its notes, and its failure if any. A picture the
+// plotter refused is the caller's to change, like one refused here.
 int report(const Handover& handover) {
     for (const std::string& line : handover.warnings) std::fprintf(stderr, "zquiver-ctl: %s\n", line.c_str());
     for (const std::string& line : handover.notes) std::printf("%s\n", line.c_str());
-    return handover.failure.empty() ? exit_ok : fail(handover.failure);
+    if (handover.failure.empty()) return exit_ok;
+    fail(handover.failure);
+    return handover.refused ? exit_usage : exit_failure;
 }
 
-// The picture the command line asks for in `dir`: the options over a preset over the
+// How long a command waits for another one in the same directory: that one waits up to twice
+// its time-out for the plotter, and a start a moment more.
+int32_t lock_wait_ms(int32_t timeout_ms) { return 2 * timeout_ms + 1000; }
+
+// The picture the command line asks for in `dir`: the options over a preset over `base`, the
 // remembered picture (unless --reset) or the default. plot and explain both read it here.
-ParamSet resolve_picture(const Invocation& inv, const std::string& dir) {
-    ParamSet base = default_picture();
+ParamSet resolve_picture(const Invocation& inv, const std::string& dir, ParamSet& base) {
+    base = default_picture();
     if (!inv.plot.reset) {
         std::string why;
         switch (load_state(dir, base, why)) {
@@ -87,12 +99,32 @@ ParamSet resolve_picture(const Invocation& inv, const std::string& dir) {
 
 // plot, and start (which first starts a plotter when none works in the directory).
 int run_plot(const Invocation& inv, const std::string& dir, bool start) {
-    const ParamSet picture = resolve_picture(inv, dir);
+    ParamSet base;
+    ParamSet picture = resolve_picture(inv, dir, base);
+    // The window is placed on the screen of the display at hand, unless told otherwise.
+    ScreenSize screen;
+    const bool screen_known = query_screen(std::getenv("DISPLAY"), screen).empty();
+    if (screen_known && !inv.plot.given[field_index(offsetof(ParamSet, screen_width))])
+        picture.screen_width = screen.width;
     const std::string problem = check_picture(picture, inv.plot.force);
     if (!problem.empty()) {
         std::fprintf(stderr, "zquiver-ctl: %s\n", problem.c_str());
         return exit_usage;
     }
+    const std::string unfit = screen_known ? window_fit_problem(picture, screen) : "";
+    if (!unfit.empty() && !inv.plot.force) {
+        std::fprintf(stderr, "zquiver-ctl: %s; --force draws it all the same\n", unfit.c_str());
+        return exit_usage;
+    }
+    if (!unfit.empty()) std::fprintf(stderr, "zquiver-ctl: warning: %s\n", unfit.c_str());
+    // A new function drawn on a view, a step or coefficients chosen for another is a surprise
+    // unless it is said.
+    const std::string kept = kept_from_memory(base, inv.plot);
+    if (!kept.empty())
+        std::fprintf(inv.plot.dry_run ? stderr : stdout,
+                     "kept from the last picture in %s: %s (give them to change them, or --reset to start from the "
+                     "default picture)\n",
+                     dir.c_str(), kept.c_str());
     if (inv.plot.dry_run) {
         std::fputs(format_params(picture).c_str(), stdout);
         return exit_ok;
@@ -121,7 +153,10 @@ int run_plot(const Invocation& inv, const std::string& dir, bool start) {
             }
         }
     }
-    const int status = report(send_picture(dir, picture, plotter, inv.timeout_ms));
+    Handover handover = send_picture(dir, picture, plotter, inv.timeout_ms);
+    if (handover.no_plotter)
+        handover.failure += "; 'zquiver-ctl -C " + dir + " start' starts one and draws this picture";
+    const int status = report(handover);
     if (status == exit_ok) std::printf("drawing %s\n", describe_picture(picture).c_str());
     return status;
 }
@@ -130,7 +165,8 @@ int run_plot(const Invocation& inv, const std::string& dir, bool start) {
 // sent and nothing is remembered. A picture the plotter would refuse is refused the same way,
 // except for a sampling too dense to watch, which changes nothing in the mathematics.
 int run_explain(const Invocation& inv, const std::string& dir) {
-    const ParamSet picture = resolve_picture(inv, dir);
+    ParamSet base;
+    const ParamSet picture = resolve_picture(inv, dir, base);
     const std::string problem = check_picture(picture, true);
     if (!problem.empty()) {
         std::fprintf(stderr, "zquiver-ctl: %s\n", problem.c_str());
@@ -143,20 +179,8 @@ int run_explain(const Invocation& inv, const std::string& dir) {
 }
 
 int run_export(const Invocation& inv, const std::string& dir) {
-    const std::string eps_path = path_in(dir, eps_file_name);
-    switch (eps_state(eps_path)) {
-        case EpsState::missing: return fail("there is no picture to export: " + eps_path + " does not exist");
-        case EpsState::not_a_file:
-            return fail("there is no picture to export: " + eps_path + " is not a regular file");
-        case EpsState::unfinished: {
-            const pid_t running = find_plotter(dir);
-            return fail(eps_path + " is not finished yet (it has no %%EOF): the plotter completes it when it " +
-                        (running != 0 ? "stops; run 'zquiver-ctl stop' first" : "stops, and this one did not"));
-        }
-        case EpsState::finished: break;
-    }
     ExportRequest request;
-    request.eps_path = eps_path;
+    request.eps_path = path_in(dir, eps_file_name);
     request.output = inv.output;
     request.dpi = inv.dpi;
     const std::string failure = export_picture(request);
@@ -193,12 +217,18 @@ int main(int argc, char** argv) {
     }
     std::string dir;
     if (!resolve_dir(inv.dir, dir)) return exit_failure;
+    DirLock lock;
+    const std::string busy = lock_directory(dir, lock_wait_ms(inv.timeout_ms), lock);
+    if (!busy.empty()) return fail(busy);
+    int status = exit_usage;
     switch (inv.command) {
-        case Command::start: return run_plot(inv, dir, true);
-        case Command::plot: return run_plot(inv, dir, false);
-        case Command::stop: return report(stop_plotter(dir, inv.timeout_ms));
-        case Command::export_picture: return run_export(inv, dir);
-        case Command::explain: return run_explain(inv, dir);
-        default: return exit_usage;
+        case Command::start: status = run_plot(inv, dir, true); break;
+        case Command::plot: status = run_plot(inv, dir, false); break;
+        case Command::stop: status = report(stop_plotter(dir, inv.timeout_ms)); break;
+        case Command::export_picture: status = run_export(inv, dir); break;
+        case Command::explain: status = run_explain(inv, dir); break;
+        default: break;
     }
+    unlock_directory(lock);
+    return status;
 }

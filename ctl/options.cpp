@@ -222,7 +222,8 @@ std::string apply_option(Opt id, const std::string& value, Invocation& out) {
             float seconds = 0;
             const std::string why = parse_real(value, seconds);
             if (!why.empty()) return why;
-            if (!(seconds > 0.0f && seconds <= 3600.0f)) return quoted(value) + " is not between 0 and 3600 seconds";
+            if (!(seconds > 0.0f && seconds <= 3600.0f))
+                return quoted(value) + " is not a time of more than 0 and at most 3600 seconds";
             const float ms = seconds * 1000.0f;
             out.timeout_ms = ms < 1.0f ? 1 : static_cast<int32_t>(ms);  // at most 3.6e6, fits
             return "";

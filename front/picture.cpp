@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -72,6 +73,13 @@ std::string with_commas(double count) {
     return text;
 }
 
+// "17 s", "4 minutes", "69 hours".
+std::string duration_text(double seconds) {
+    if (seconds < 120) return printf_text("%.0f s", seconds);
+    if (seconds < 7200) return printf_text("%.0f minutes", seconds / 60);
+    return printf_text("%.0f hours", seconds / 3600);
+}
+
 // A refusal of the plotter's rules, told as the option that sets the value it blames.
 std::string told(const Refusal& refusal) {
     const char* option = option_of_field(refusal.field);
@@ -83,15 +91,47 @@ std::string told(const Refusal& refusal) {
 struct Coefficient {
     const char* letter;
     std::string value;
+    std::size_t offset;  // of its field in ParamSet
 };
 
 std::vector<Coefficient> coefficients_of(const ParamSet& p) {
     const int32_t f = p.function_id;
-    std::vector<Coefficient> out = {{"A", format_complex(p.coef_a)}};
-    if (uses_coef_b(f)) out.push_back({"B", format_complex(p.coef_b)});
-    if (uses_shift(f)) out.push_back({"S", format_complex(p.shift)});
-    if (uses_power(f)) out.push_back({"n", std::to_string(p.power_n)});
+    std::vector<Coefficient> out = {{"A", format_complex(p.coef_a), offsetof(ParamSet, coef_a)}};
+    if (uses_coef_b(f)) out.push_back({"B", format_complex(p.coef_b), offsetof(ParamSet, coef_b)});
+    if (uses_shift(f)) out.push_back({"S", format_complex(p.shift), offsetof(ParamSet, shift)});
+    if (uses_power(f)) out.push_back({"n", std::to_string(p.power_n), offsetof(ParamSet, power_n)});
     return out;
+}
+
+// How many values the option that starts at field `offset` sets: 4 for the view, 2 for the
+// axes and the complex coefficients, else 1.
+std::size_t option_group_size(std::size_t offset) {
+    if (offset == offsetof(ParamSet, x_min)) return 4;
+    if (offset == offsetof(ParamSet, axis_x) || offset == offsetof(ParamSet, coef_a) ||
+        offset == offsetof(ParamSet, coef_b) || offset == offsetof(ParamSet, shift))
+        return 2;
+    return 1;
+}
+
+// The options for the picture fields of `p` but the function, each one `wanted` accepts (it is
+// given the offset of the option's first field): "-A 0.16 -B 1 --view -2,2,-2,2 -r unit-polya ...".
+// Coefficients the function does not read are left out.
+std::string options_text(const ParamSet& p, const std::function<bool(std::size_t)>& wanted) {
+    std::string text;
+    const auto add = [&](std::size_t offset, const std::string& option) {
+        if (wanted(offset)) text += (text.empty() ? "" : " ") + option;
+    };
+    for (const Coefficient& c : coefficients_of(p)) add(c.offset, std::string("-") + c.letter + " " + c.value);
+    add(offsetof(ParamSet, x_min), "--view " + format_real(p.x_min) + "," + format_real(p.x_max) + "," +
+                                       format_real(p.y_min) + "," + format_real(p.y_max));
+    add(offsetof(ParamSet, axis_x), "--axes " + format_real(p.axis_x) + "," + format_real(p.axis_y));
+    const char* r = representation_name(p.representation);
+    const char* s = sampling_name(p.sampling_mode);
+    add(offsetof(ParamSet, representation), "-r " + (r != nullptr ? std::string(r) : std::to_string(p.representation)));
+    add(offsetof(ParamSet, sampling_mode), "-s " + (s != nullptr ? std::string(s) : std::to_string(p.sampling_mode)));
+    add(offsetof(ParamSet, grid_step), "-g " + format_real(p.grid_step));
+    add(offsetof(ParamSet, dot_radius), "-d " + format_real(p.dot_radius));
+    return text;
 }
 
 }  // namespace
@@ -154,22 +194,39 @@ std::string check_picture(const ParamSet& p, bool force) {
         return "--step: " + std::string(sampling_name(p.sampling_mode)) + " sampling would draw " +
                (p.sampling_mode == 2 ? "up to " : "") + with_commas(glyphs) +
                " glyphs, more than 200,000, which takes minutes; use a larger --step or a smaller --view, or --force";
+    if (!force && geometry.flow_max_steps > max_flow_steps)
+        return "--step: a flow line (button 3) could take " + with_commas(geometry.flow_max_steps) +
+               " steps each way, about " + duration_text(geometry.flow_max_steps * flow_step_seconds) +
+               " at the 58 us a step takes in the window (its step is --step/100, and it may go round a loop as "
+               "long as 2 pi times the view's mean side); more than " + with_commas(max_flow_steps) +
+               " is refused: use a larger --step or a smaller --view, or --force";
     return "";
+}
+
+std::string kept_from_memory(const ParamSet& base, const PlotOptions& options) {
+    const ParamSet p = compose_picture(base, options);
+    if (!options.preset.empty() || !options.given[field_index(offsetof(ParamSet, function_id))] ||
+        p.function_id == base.function_id)
+        return "";
+    const ParamSet fresh = default_picture();
+    // A group (a complex number, the view, the axes) is kept when any of its values is.
+    const auto kept = [&](std::size_t offset, std::size_t values) {
+        for (std::size_t k = 0; k < values; ++k) {
+            const std::size_t i = field_index(offset + k * sizeof(float));
+            if (!options.given[i] && param_int(p, i) != param_int(fresh, i)) return true;
+        }
+        return false;
+    };
+    return options_text(p, [&](std::size_t offset) { return kept(offset, option_group_size(offset)); });
 }
 
 std::string options_for(const ParamSet& p) {
     const char* f = function_name(p.function_id);
-    std::string text = "--function " + (f != nullptr ? std::string(f) : std::to_string(p.function_id));
-    for (const Coefficient& c : coefficients_of(p)) text += std::string(" -") + c.letter + " " + c.value;
-    text += " --view " + format_real(p.x_min) + "," + format_real(p.x_max) + "," + format_real(p.y_min) + "," +
-            format_real(p.y_max);
-    if (p.axis_x != 0.0f || p.axis_y != 0.0f) text += " --axes " + format_real(p.axis_x) + "," + format_real(p.axis_y);
-    const char* r = representation_name(p.representation);
-    const char* s = sampling_name(p.sampling_mode);
-    text += " -r " + (r != nullptr ? std::string(r) : std::to_string(p.representation));
-    text += " -s " + (s != nullptr ? std::string(s) : std::to_string(p.sampling_mode));
-    text += " -g " + format_real(p.grid_step) + " -d " + format_real(p.dot_radius);
-    return text;
+    const std::string function = "--function " + (f != nullptr ? std::string(f) : std::to_string(p.function_id));
+    // Axes through the origin are the default and go without saying.
+    return function + " " + options_text(p, [&](std::size_t offset) {
+               return offset != offsetof(ParamSet, axis_x) || p.axis_x != 0.0f || p.axis_y != 0.0f;
+           });
 }
 
 std::string describe_function(const ParamSet& p) {

@@ -22,6 +22,12 @@
 // a larger sampling has to be forced.
 constexpr double max_glyphs = 200000;
 
+// A flow line is traced step by step, each step drawn and flushed to the window: about 58 us
+// a step (bench_flow, 500 x 500 window). Beyond this many steps a pass may take more than
+// about 17 s, and one press of button 3 traces two; a longer limit has to be forced.
+constexpr int32_t max_flow_steps = 300000;
+constexpr double flow_step_seconds = 58e-6;
+
 // What a person asks of the picture: the values given and which ones, a preset to start from,
 // and how to treat the result.
 struct PlotOptions {
@@ -47,8 +53,15 @@ ParamSet compose_picture(const ParamSet& base, const PlotOptions& options);
 // Empty when the plotter will draw `p`; otherwise one line that starts with the option that
 // controls the offending value and says why, in the plotter's words where its rules refuse
 // ("--view: x_min (2) is not below x_max (-2): the view is empty"). Without `force`, a
-// sampling of more than max_glyphs (counted by sample_count) is refused too.
+// sampling of more than max_glyphs (counted by sample_count) is refused too, and so is a flow
+// line whose step limit (the plotter's flow_max_steps) is beyond max_flow_steps.
 std::string check_picture(const ParamSet& p, bool force);
+
+// The values of the picture composed from `base` and `options` that were kept from `base`
+// (the remembered picture) while the function changed: the fields neither given nor set by
+// a preset that differ from the default picture, as options ("--view -0.6,0.6,-0.6,0.6 -g
+// 0.04"). Empty when the function did not change or nothing was kept.
+std::string kept_from_memory(const ParamSet& base, const PlotOptions& options);
 
 // The long option ("--view", "--step", ...) that sets field `index` (file order); "" for
 // keep_running, which no option sets.

@@ -104,3 +104,17 @@ Refusal derive_geometry(const ParamSet& p, PlotGeometry& g) {
     g.flow_max_steps = static_cast<int32_t>(steps);
     return {};
 }
+
+Refusal visibility_problem(const PlotGeometry& g, int32_t screen_width, int32_t screen_height) {
+    // 64 bits: a window far off the screen has edges beyond 32 bits.
+    const int64_t left = g.window_x, top = g.window_y;
+    const int64_t right = left + g.window_width, bottom = top + g.window_height;
+    const bool beside = !(right > 0 && left < screen_width);
+    if (!beside && bottom > 0 && top < screen_height) return {};
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "the window (%d x %d pixels at %d, %d, placed by screen_left, screen_width and window_top) "
+                  "would lie wholly off the %d x %d screen",
+                  g.window_width, g.window_height, g.window_x, g.window_y, screen_width, screen_height);
+    return {field_index(beside ? offsetof(ParamSet, screen_left) : offsetof(ParamSet, window_top)), text};
+}

@@ -35,3 +35,10 @@ constexpr int32_t max_window_side = 32767;
 // when the result is usable; otherwise the value at fault and one line saying why, and `g` is
 // only partly written. Every conversion to an integer is checked before it is made.
 Refusal derive_geometry(const ParamSet& p, PlotGeometry& g);
+
+// Whether the window of `g` can be seen on a screen of this size (pixels): it must show at least
+// one pixel there. A window wholly off the screen could never be seen, and X never exposes it,
+// so it is refused like any other unusable set, blaming screen_left when it lies beside the
+// screen and window_top when above or below it. Pure; the plotter asks it with the screen size
+// of the X server at hand.
+Refusal visibility_problem(const PlotGeometry& g, int32_t screen_width, int32_t screen_height);

@@ -14,25 +14,34 @@
 #include "render/glyphs.h"
 #include "render/sampling.h"
 #include "render/styles.h"
+#include "run/requests.h"
 #include "run/state.h"
 
 namespace {
 
 constexpr float ring_margin = 1.0f;  // plane units around the view where ring points are kept
 
-void sample_at(float x, float y) { draw_glyph(x, y, eval_field(x, y)); }
+// Draws the glyph of one sample; false when a request from outside ends the drawing here.
+bool sample_at(float x, float y) {
+    draw_glyph(x, y, eval_field(x, y));
+    return !work_interrupted();
+}
 
-void sample_grid(float s) {
+bool sample_grid(float s) {
     const int64_t i_lo = trunc_index(params.x_min / s) - 1, i_hi = trunc_index(params.x_max / s) + 1;
     const int64_t j_lo = trunc_index(params.y_min / s) - 1, j_hi = trunc_index(params.y_max / s) + 1;
     for (int64_t j = j_lo; j <= j_hi; ++j)
         for (int64_t i = i_lo; i <= i_hi; ++i)
-            sample_at(static_cast<float>(i) * s, static_cast<float>(j) * s);
+            if (!sample_at(static_cast<float>(i) * s, static_cast<float>(j) * s)) return false;
+    return true;
 }
 
-void sample_rings(float s) {
+// Rings far from the view evaluate many points and draw none, so the requests are asked
+// after each ring too: a ring has at most about 160,000 points (sampling_problem's bound).
+bool sample_rings(float s) {
     const int64_t last_ring = trunc_index(ring_radius_bound(params) / s) + 1;
     for (int64_t k = 0; k <= last_ring; ++k) {
+        if (work_interrupted()) return false;
         const float r = static_cast<float>(k) * s;
         const int64_t m = trunc_index(ring_steps(k, s)) + 1;
         const float d = two_pi / static_cast<float>(m);
@@ -42,13 +51,14 @@ void sample_rings(float s) {
             const float y = r * std::sin(theta);
             // Written so that a coordinate that is not a number fails the test.
             if (x >= params.x_min - ring_margin && x <= params.x_max + ring_margin &&
-                y >= params.y_min - ring_margin && y <= params.y_max + ring_margin)
-                sample_at(x, y);
+                y >= params.y_min - ring_margin && y <= params.y_max + ring_margin && !sample_at(x, y))
+                return false;
         }
     }
+    return true;
 }
 
-void sample_random(float s) {
+bool sample_random(float s) {
     const float w = params.x_max - params.x_min;
     const float h = params.y_max - params.y_min;
     const int64_t n = trunc_index(w / s) * trunc_index(h / s) * 2;
@@ -57,8 +67,9 @@ void sample_random(float s) {
     for (int64_t count = 0; count < n; ++count) {
         const float x = uniform_random(seed) * w + params.x_min;
         const float y = uniform_random(seed) * h + params.y_min;
-        sample_at(x, y);
+        if (!sample_at(x, y)) return false;
     }
+    return true;
 }
 
 }  // namespace
@@ -69,18 +80,19 @@ void draw_axes() {
     g2_line(plot_vd, params.axis_x, params.y_min, params.axis_x, params.y_max);
 }
 
-void draw_field() {
+bool draw_field() {
     select_style(style_contrast);
     switch (params.sampling_mode) {
-        case 1: sample_grid(params.grid_step); break;
-        case 2: sample_rings(params.grid_step); break;
-        case 3: sample_random(params.grid_step); break;
-        default: break;  // axes only
+        case 1: return sample_grid(params.grid_step);
+        case 2: return sample_rings(params.grid_step);
+        case 3: return sample_random(params.grid_step);
+        default: return true;  // axes only
     }
 }
 
-void draw_plot() {
+bool draw_plot() {
     draw_axes();
-    draw_field();
+    const bool whole = draw_field();
     g2_flush(plot_vd);
+    return whole;
 }

@@ -41,3 +41,8 @@ void select_style(StyleCode code) {
     }
     g2_set_line_width(eps_dev, s.eps_width);
 }
+
+void select_window_style(StyleCode code) {
+    if (code < 0 || code >= static_cast<StyleCode>(std::size(styles))) return;
+    g2_pen(x11_dev, styles[code].window_pen);
+}

@@ -14,3 +14,7 @@ constexpr StyleCode style_non_finite = 6; // red, 0.5 pt
 
 // Applies a style; a code outside 0..6 makes no g2 call at all.
 void select_style(StyleCode code);
+
+// Sets the window's pen of a style and nothing else, for what is drawn on the window alone:
+// a pen or a line width set on the EPS device would go into the file with nothing drawn.
+void select_window_style(StyleCode code);

@@ -15,10 +15,17 @@
 //                              re-read and redraw, the vector at the pointer, or one of the
 //                              mouse tools in tools/.
 // Shared records:              run/state.h declares every one, with the function that writes it.
+// Endings (run/ending.cpp):    a stop file, the window's close button, a stop signal, an
+//                              unreadable file, an X error or a lost X server; each completes
+//                              zquiver.eps and exits with its own status (run/exit_status.h).
+#include "render/x_server.h"
+#include "run/ending.h"
 #include "run/monitor.h"
 #include "run/program.h"
 
 int main() {
+    prepare_endings();
+    install_x_handlers();
     start_up();
     for (;;) carry_out(monitor_events());
 }

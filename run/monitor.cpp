@@ -14,6 +14,7 @@
 #include "render/glyphs.h"
 #include "render/styles.h"
 #include "run/params.h"
+#include "run/requests.h"
 #include "run/sleep.h"
 #include "run/state.h"
 
@@ -32,14 +33,14 @@ float to_plane_float(double value) {
 }
 
 // The readout in the window's top 15 rows: x in a box over columns 0..49, y in one over 58..107.
-// It goes to the window alone, never into the EPS file.
+// It goes to the window alone, pens included, never into the EPS file.
 void draw_readout() {
     const float left = params.x_min, top = params.y_max;
     const float px = geometry.px_x, py = geometry.px_y;
-    select_style(style_contrast);
+    select_window_style(style_contrast);
     g2_filled_rectangle(x11_dev, left, top, left + 49.0f * px, top - 15.0f * py);
     g2_filled_rectangle(x11_dev, left + 58.0f * px, top, left + 107.0f * px, top - 15.0f * py);
-    select_style(style_label_text);
+    select_window_style(style_label_text);
     draw_number(x11_dev, left + 2.0f * px, top - 15.0f * py, pointer.x, "%.2f");
     draw_number(x11_dev, left + 60.0f * px, top - 15.0f * py, pointer.y, "%.2f");
     // The window draws into g2's off-screen copy and shows it only at a flush; without one
@@ -68,6 +69,7 @@ void query_pointer() {
 
 ActionCode monitor_events() {
     for (;;) {
+        end_if_asked();
         if (try_open_params()) return action_params;
         query_pointer();
         if (pointer.buttons != last_buttons) {

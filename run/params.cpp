@@ -1,4 +1,4 @@
-// The parameter-file handshake and the stop sequence.
+// The parameter-file handshake.
 //
 // The front-end writes "zquiver-params.tmp"; we open it as soon as it exists, read it at once
 // and delete it. A file that cannot be read to the end ends the program; a file that reads but
@@ -14,9 +14,9 @@
 #include <cstring>
 #include <string>
 
-#include "render/devices.h"
 #include "render/geometry.h"
 #include "render/sampling.h"
+#include "run/ending.h"
 #include "run/sleep.h"
 #include "run/state.h"
 
@@ -25,10 +25,15 @@ namespace {
 FileIdentity open_identity;  // the file behind params_handle
 FileIdentity undeleted;      // a file we read but could not delete; not read again while unchanged
 
-// Deletes the file just read. Should that fail, the same file would be found and read again
-// at every poll, so it is reported once and then ignored until it changes or is replaced.
+// Deletes the file just read, and only that one: a writer may have renamed a newer file into
+// place since it was opened (or rewritten it in place), and that one must stay for the next
+// poll, unread files never being answered. The open descriptor keeps the read file's inode
+// from being reused, so the same identity under the name means the same file. What remains is
+// the moment between this comparison and the unlink: a rename landing exactly then still loses
+// its file, as no system call removes a name only while it refers to a given inode.
 void delete_params_file() {
-    if (std::remove(params_file_name) == 0 || errno == ENOENT) return;
+    if (!same_file(identity_of(params_file_name), open_identity)) return;  // gone, or a newer file
+    if (unlink(params_file_name) == 0 || errno == ENOENT) return;
     std::fprintf(stderr, "zquiver: cannot delete %s (%s); it will not be read again until it changes\n",
                  params_file_name, std::strerror(errno));
     undeleted = open_identity;
@@ -37,6 +42,7 @@ void delete_params_file() {
 }  // namespace
 
 bool try_open_params() {
+    if (params_handle != nullptr) return true;
     // Non-blocking, so that a FIFO of that name cannot hold the program; anything but a
     // regular file is treated as absent.
     const int fd = open(params_file_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -57,44 +63,43 @@ bool try_open_params() {
 }
 
 void wait_to_open() {
-    while (!try_open_params()) sleep_us(poll_interval_us);
+    while (!try_open_params()) {
+        if (stop_signal() != 0) end_by_signal();
+        sleep_us(poll_interval_us);
+    }
 }
 
-bool read_params() {
-    ParamSet next = params;
+bool read_params(ParamSet& next) {
+    next = params;
     ParseFailure why;
     const ParseOutcome outcome = parse_params(params_handle, next, why);
+    if (outcome != ParseOutcome::failed) delete_params_file();
     std::fclose(params_handle);
     params_handle = nullptr;
 
-    if (outcome == ParseOutcome::failed) {
-        // The file stays for the front-end to inspect; the picture drawn so far is saved so
-        // that the EPS file on disk is complete.
-        std::fprintf(stderr, "zquiver: %s %s\n", params_file_name, describe(why).c_str());
-        finish_eps();
-        std::exit(EXIT_FAILURE);
-    }
-    delete_params_file();
-    if (outcome == ParseOutcome::stop) {
-        params.keep_running = 0;
-        stop_program();
-    }
+    // A file that cannot be read stays for the front-end to inspect; the picture drawn so far
+    // is saved so that the EPS file on disk is complete.
+    if (outcome == ParseOutcome::failed)
+        end_program(exit_unreadable, (std::string(params_file_name) + " " + describe(why)).c_str());
+    if (outcome == ParseOutcome::stop) end_program(exit_stopped, "");
 
     PlotGeometry unused;
     Refusal problem = derive_geometry(next, unused);
     if (problem.why.empty()) problem = sampling_problem(next);
     if (!problem.why.empty()) {
-        std::fprintf(stderr, "zquiver: %s ignored, the picture is unchanged: %s\n", params_file_name,
-                     problem.why.c_str());
+        report_unusable(problem.why);
         return false;
     }
-    params = next;
     return true;
+}
+
+void put_in_force(const ParamSet& next) {
+    params = next;
+    compute_geometry();
 }
 
 void compute_geometry() { derive_geometry(params, geometry); }
 
-void stop_program() {
-    close_devices();
-    std::exit(EXIT_SUCCESS);
+void report_unusable(const std::string& why) {
+    std::fprintf(stderr, "zquiver: %s ignored, the picture is unchanged: %s\n", params_file_name, why.c_str());
 }

@@ -10,6 +10,7 @@
 #include "render/plot.h"
 #include "render/styles.h"
 #include "run/params.h"
+#include "run/requests.h"
 #include "run/state.h"
 
 namespace {
@@ -33,29 +34,62 @@ bool same_basis(const WindowBasis& a, const WindowBasis& b) {
            a.screen_width == b.screen_width && a.window_top == b.window_top && a.window_height == b.window_height;
 }
 
+// False while the picture in force was cut short by a request from outside; a file that then
+// turns out unusable has it drawn again whole, so that it is left as it was meant to be.
+bool picture_whole = true;
+
+void draw_picture() {
+    work_begins();
+    picture_whole = draw_plot();
+}
+
+void redraw_if_cut_short() {
+    if (picture_whole) return;
+    g2_clear(plot_vd);
+    reopen_eps();
+    draw_picture();
+}
+
 }  // namespace
 
 void start_up() {
-    do wait_to_open();
-    while (!read_params());
+    for (;;) {
+        wait_to_open();
+        ParamSet next;
+        if (!read_params(next)) continue;
+        put_in_force(next);  // nothing is drawn yet; should its window fail, the next file replaces it
+        const std::string why = open_devices();
+        if (why.empty()) break;
+        report_unusable(why);
+    }
     window_basis = basis_of(params);
-    compute_geometry();
-    open_devices();
-    draw_plot();
+    draw_picture();
 }
 
 void reread() {
-    if (!read_params()) return;  // an unusable file leaves the picture as it is
-    compute_geometry();
-    const WindowBasis next = basis_of(params);
-    if (same_basis(next, window_basis)) {
+    ParamSet next;
+    // An unusable file, or one whose window cannot be made, leaves the picture as it is.
+    if (!read_params(next)) {
+        redraw_if_cut_short();
+        return;
+    }
+    const WindowBasis basis = basis_of(next);
+    if (same_basis(basis, window_basis)) {
         g2_clear(plot_vd);
     } else {
-        reopen_window();
-        window_basis = next;
+        PlotGeometry next_geometry;
+        derive_geometry(next, next_geometry);
+        const std::string why = replace_window(next_geometry);
+        if (!why.empty()) {
+            report_unusable(why);
+            redraw_if_cut_short();
+            return;
+        }
+        window_basis = basis;
     }
+    put_in_force(next);
     reopen_eps();
-    draw_plot();
+    draw_picture();
 }
 
 void vector_at_pointer() {
@@ -66,6 +100,7 @@ void vector_at_pointer() {
 }
 
 void carry_out(ActionCode code) {
+    work_begins();
     for (const Action& a : actions)
         if (a.code == code) {
             a.carry_out(code);

@@ -3,10 +3,12 @@
 
 #include <cerrno>
 
+#include "run/ending.h"
 #include "run/sleep.h"
 
+// A stop signal cuts the sleep short, so that the program ends without waiting it out.
 void sleep_us(int microseconds) {
     timespec left{microseconds / 1000000, static_cast<long>(microseconds % 1000000) * 1000};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    while (nanosleep(&left, &left) != 0 && errno == EINTR && stop_signal() == 0) {
     }
 }

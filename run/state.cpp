@@ -2,6 +2,7 @@
 #include "run/state.h"
 
 #include "run/monitor.h"
+#include "run/requests.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void reset_state() {
     geometry = {};
     pointer = {};
     reset_monitor();
+    reset_requests();
     plot_vd = x11_dev = eps_dev = 0;
     devices_open = false;
     reset_random_state();

@@ -18,7 +18,8 @@ struct PointerState {
     uint32_t buttons;  // X11 state mask of buttons and modifiers
 };
 
-// The parameter set in force, all 0 until the first file; written only by read_params (run/params.cpp).
+// The parameter set in force, all 0 until the first file; written only by put_in_force
+// (run/params.cpp), once read_params has accepted the set and its window is made.
 extern ParamSet params;
 // The parameter file while it is open: set by try_open_params, closed and cleared by read_params.
 extern std::FILE* params_handle;
@@ -30,11 +31,11 @@ extern PointerState pointer;
 
 // g2's numbers of the three devices (render/devices.cpp): plot_vd, the virtual device everything
 // meant for both outputs is drawn on, is written by open_devices; x11_dev, the window "COMPLEX
-// PLANE", by open_window; eps_dev, the file "zquiver.eps", by open_eps.
+// PLANE", by open_devices and replace_window; eps_dev, the file "zquiver.eps", by open_eps.
 extern int plot_vd;
 extern int x11_dev;
 extern int eps_dev;
-// True between open_devices and close_devices.
+// True between an open_devices that made its window and close_devices.
 extern bool devices_open;
 
 // The random generator's state; written only by uniform_random and reset_random_state (field/random.cpp).

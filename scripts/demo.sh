@@ -30,7 +30,7 @@ if [ -n "${DISPLAY:-}" ]; then
   cat <<EOF
 
 The window "COMPLEX PLANE" shows the default picture; the plotter keeps running in $PWD/$demo.
-Plot another function (values not given are kept):
+Plot another function (values not given are kept; --reset starts from the default picture):
   $ctl -C $demo plot --function sin -B 2
 Use a named picture ('$ctl presets' lists them):
   $ctl -C $demo plot --preset vortex

@@ -28,6 +28,7 @@
 #include "render/geometry.h"
 #include "render/glyphs.h"
 #include "render/styles.h"
+#include "run/requests.h"
 #include "run/sleep.h"
 #include "run/state.h"
 #include "tools/tools.h"
@@ -169,8 +170,9 @@ PassResult run_pass(ActionCode code, float d) {
     p.current = p.start;
     g2_move(plot_vd, p.start.x, p.start.y);
 
+    // A request from outside ends the line where it is, like the step limit.
     if (strictly_inside_view(p.start.x, p.start.y) && geometry.flow_max_steps > 0)
-        while (step(p)) {
+        while (step(p) && !work_interrupted()) {
         }
 
     if (!p.irregular && p.dist <= p.h) {
@@ -198,7 +200,8 @@ void flow_line(ActionCode code) {
     const bool two_way = code == action_flow_two_way || code == action_flow_integral;
     // dist <= h alone decides: a forward pass that closed, or never got farther than one step
     // from the start, is not traced backwards.
-    if (two_way && first.end != PassEnd::run_over && !(first.dist <= geometry.flow_step)) run_pass(code, -1.0f);
+    if (two_way && first.end != PassEnd::run_over && !(first.dist <= geometry.flow_step) && !work_interrupted())
+        run_pass(code, -1.0f);
     if (code == action_flow_integral) {
         draw_result_label(flow_integral_value);
         g2_flush(plot_vd);
@@ -208,7 +211,7 @@ void flow_line(ActionCode code) {
 }
 
 void flow_follow() {
-    while (pointer.buttons == follow_mask) {
+    while (pointer.buttons == follow_mask && !work_interrupted()) {
         flow_line(action_flow_two_way);
         sleep_us(follow_interval_us);
         query_pointer();

@@ -18,6 +18,7 @@
 #include "render/geometry.h"
 #include "render/glyphs.h"
 #include "render/styles.h"
+#include "run/requests.h"
 #include "run/sleep.h"
 #include "run/state.h"
 #include "tools/tools.h"
@@ -88,6 +89,7 @@ void path_integral() {
     g2_move(plot_vd, start.x, start.y);
 
     while (pointer.buttons == path_mask || pointer.buttons == path_shift_mask) {
+        if (work_interrupted()) return;  // the main loop serves the request; no label then
         query_pointer();
         const float dx = pointer.x - last.x, dy = pointer.y - last.y;
         // A distance that is not a number takes no vertex; so does a position beyond the

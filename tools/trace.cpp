@@ -14,6 +14,7 @@
 #include "render/devices.h"
 #include "render/glyphs.h"
 #include "render/styles.h"
+#include "run/requests.h"
 #include "run/sleep.h"
 #include "run/state.h"
 #include "tools/tools.h"
@@ -40,6 +41,6 @@ void trace_pointer() {
         g2_flush(plot_vd);
         sleep_us(pointer.buttons == trace_fast_mask ? trace_fast_interval_us : trace_slow_interval_us);
         query_pointer();
-        if (!tracing(pointer.buttons)) return;
+        if (!tracing(pointer.buttons) || work_interrupted()) return;
     }
 }

@@ -203,7 +203,7 @@ TEST(CtlOptions, UsageErrorsNameTheCulprit) {
         {"axes of one number", {"plot", "--axes", "0"}, "--axes: '0' is not two numbers"},
         {"complex without i", {"plot", "-A", "1+2"}, "--coef-a: '1+2' is not a complex number"},
         {"complex part too large", {"plot", "-B", "1e39i"}, "the imaginary part is too large"},
-        {"zero time-out", {"stop", "-t", "0"}, "--timeout: '0' is not between 0 and 3600 seconds"},
+        {"zero time-out", {"stop", "-t", "0"}, "--timeout: '0' is not a time of more than 0 and at most 3600 seconds"},
         {"dpi too high", {"export", "a.png", "--dpi", "5000"}, "--dpi: '5000' is not between 1 and 600"},
         {"export without a file", {"export"}, "export needs the file to write"},
         {"export to another format", {"export", "a.jpg"}, "must end in .png or .pdf"},

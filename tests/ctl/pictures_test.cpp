@@ -80,4 +80,37 @@ TEST(CtlPictures, PresetsAreDrawableAndTheirOptionsReproduceThem) {
     }
 }
 
+// A new function drawn on what was remembered for another: the values kept are said, so that
+// a view, a step or a coefficient chosen for exp(1/z) is no surprise under sin.
+TEST(CtlPictures, ValuesKeptFromMemoryWhenTheFunctionChanges) {
+    const ParamSet essential = compose_picture(default_picture(), [] {
+        Invocation inv;
+        parse({"plot", "--preset", "essential"}, inv);
+        return inv.plot;
+    }());
+    const struct {
+        const char* id;
+        ParamSet base;
+        std::vector<std::string> args;
+        const char* kept;
+    } rows[] = {
+        {"another function on the preset's picture", essential, {"plot", "--function", "sin"},
+         "-A 0.03 --view -0.6,0.6,-0.6,0.6 -r unit-field -g 0.04 -d 0.01"},
+        {"with its own view and A", essential, {"plot", "-f", "sin", "-v", "-6,6,-3,3", "-A", "1"},
+         "-r unit-field -g 0.04 -d 0.01"},
+        {"n kept where the function reads it", essential, {"plot", "-f", "z^n"},
+         "-A 0.03 -n 1 --view -0.6,0.6,-0.6,0.6 -r unit-field -g 0.04 -d 0.01"},
+        {"the same function", essential, {"plot", "-f", "exp-pole", "-g", "0.02"}, ""},
+        {"no function given", essential, {"plot", "-B", "2"}, ""},
+        {"a preset", essential, {"plot", "-p", "pole"}, ""},
+        {"nothing remembered but the default", default_picture(), {"plot", "-f", "sin"}, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        Invocation inv;
+        ASSERT_EQ(parse(row.args, inv), "");
+        EXPECT_EQ(kept_from_memory(row.base, inv.plot), row.kept);
+    }
+}
+
 }  // namespace

@@ -213,7 +213,7 @@ TEST(Running, ReadoutShowsInTheWindowButNeverInTheEps) {
     ASSERT_TRUE(wait_for_idle_passes(zq, 3));
     ASSERT_TRUE(take_screenshot(w, s));
     EXPECT_TRUE(readout_blank(s));
-    ASSERT_TRUE(sync_with_monitor(w, m));
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(sync_with_monitor(w, m));  // 20 readouts
 
     ASSERT_TRUE(stop_plotter(zq));
     const EpsFile eps = read_eps(eps_path(zq));
@@ -221,6 +221,12 @@ TEST(Running, ReadoutShowsInTheWindowButNeverInTheEps) {
     EXPECT_EQ(count_shapes(eps, EpsKind::rectangle), 0);
     EXPECT_EQ(count_shapes(eps, EpsKind::text), 0);
     EXPECT_EQ(eps.shapes.size(), 2u) << "the axes only";
+    // Not even the readout's pens: after the axes, the field's one choice of style (it has no
+    // glyphs here) and the page's end.
+    const std::string text = read_file(eps_path(zq));
+    const std::string after_axes = text.substr(text.rfind(" St\n") + 4);
+    EXPECT_EQ(after_axes.find("setrgbcolor"), after_axes.rfind("setrgbcolor")) << after_axes.substr(0, 300);
+    EXPECT_EQ(after_axes.find("setlinewidth"), after_axes.rfind("setlinewidth")) << after_axes.substr(0, 300);
 }
 
 TEST(Running, IdenticalFileClearsTheSameWindowAndStartsANewEps) {
@@ -283,10 +289,15 @@ TEST(Running, WindowIsRebuiltOnlyWhenTheViewOrItsSizeChanges) {
         step.change(p);
         const int created = windows_created();
         ASSERT_TRUE(send_params(zq, p));
+        // The file is consumed before the window is rebuilt: wait for the window of the new
+        // size at the new place, which the one before may share one of with it.
+        const auto placed = [&](const WindowInfo& x) {
+            return x.width == step.width && x.height == step.height && x.x == step.x && x.y == step.y;
+        };
         WindowInfo now;
-        ASSERT_TRUE(wait_window_size(now, step.width, step.height));
+        ASSERT_TRUE(wait_window(now, placed));
         ASSERT_TRUE(sync_with_monitor(now, view_mapping(p))) << "the re-read is over";
-        ASSERT_TRUE(wait_window_size(now, step.width, step.height));
+        ASSERT_TRUE(wait_window(now, placed));
         EXPECT_EQ(now.x, step.x);
         EXPECT_EQ(now.y, step.y);
         if (step.new_window) {

@@ -125,8 +125,7 @@ TEST(Startup, MalformedFileIsFatalAndLeavesTheFileAndACompleteEps) {
         }
         ASSERT_TRUE(write_params_text(zq, row.text));
         ASSERT_TRUE(wait_exit(zq));
-        EXPECT_GT(zq.exit_status, 0);
-        EXPECT_LT(zq.exit_status, 128) << "an exit, not a crash";
+        EXPECT_EQ(zq.exit_status, 1) << "the status of an unreadable file";
 
         const std::vector<std::string> lines = stderr_lines(zq);
         ASSERT_EQ(lines.size(), 1u) << stderr_text(zq);
@@ -218,22 +217,85 @@ TEST(Startup, UnusableFilesAreDroppedWhileTheProgramGoesOn) {
     EXPECT_EQ(zq->exit_status, 0);
 }
 
-TEST(Startup, UnusableFirstFileKeepsTheProgramWaiting) {
+// Windows that cannot be shown or made. The test's X server has a 1920 x 1200 screen, and an
+// address space too small for two pixmaps of the largest window here: the window itself fits,
+// g2's off-screen copy of it fails with BadAlloc.
+struct UnshownWindow {
+    const char* id;
+    void (*spoil)(ParamSet&);
+    const char* named;
+};
+
+const UnshownWindow unshown_windows[] = {
+    {"wholly left of the screen", [](ParamSet& p) { p.screen_width = -5000; }, "wholly off the 1920 x 1200 screen"},
+    // screen_left alone moves no window; it counts once the window is rebuilt.
+    {"far right of the screen", [](ParamSet& p) { p.screen_left = 100000, p.window_height = 300; }, "wholly off"},
+    {"below the screen", [](ParamSet& p) { p.window_top = 40000; }, "wholly off"},
+    {"above the screen", [](ParamSet& p) { p.window_top = -40000; }, "wholly off"},
+    {"its first row just below the screen", [](ParamSet& p) { p.window_top = 1200; }, "wholly off"},
+    {"larger than the X server can allocate", [](ParamSet& p) { p.window_height = 13548; },
+     "cannot make a window of 13548 x 13548 pixels"},
+};
+
+TEST(Startup, WindowThatCannotBeShownOrMadeKeepsThePictureInForce) {
+    const ParamSet good = default_params();
     Plotter zq;
     ASSERT_TRUE(start_plotter(zq));
-    ParamSet bad = default_params();
-    bad.grid_step = 0.0f;
-    ASSERT_TRUE(send_params(zq, bad));
-    ASSERT_TRUE(wait_until([&] { return stderr_lines(zq).size() == 1; })) << stderr_text(zq);
-    ASSERT_TRUE(wait_for_idle_passes(zq, 3));
-    EXPECT_TRUE(find_windows().empty());
-    EXPECT_FALSE(file_exists(eps_path(zq)));
-
-    ASSERT_TRUE(send_params(zq, default_params()));
+    ASSERT_TRUE(send_params(zq, good));
     WindowInfo w;
-    EXPECT_TRUE(wait_window_size(w, 400, 400));
-    EXPECT_TRUE(wait_eps_size(zq, 400, 400));
-    EXPECT_EQ(stderr_lines(zq).size(), 1u);
+    ASSERT_TRUE(wait_window_size(w, 400, 400));
+    EpsFile drawn;
+    ASSERT_TRUE(wait_eps(zq, drawn, [](const EpsFile& e) { return e.shapes.size() >= 2 + 81; }));
+    for (const UnshownWindow& row : unshown_windows) {
+        SCOPED_TRACE(row.id);
+        const std::size_t lines_before = stderr_lines(zq).size();
+        ParamSet bad = good;
+        bad.function_id = 3;
+        row.spoil(bad);
+        ASSERT_TRUE(send_params(zq, bad));
+        ASSERT_TRUE(wait_until([&] { return stderr_lines(zq).size() > lines_before; })) << "no diagnostic";
+        const std::vector<std::string> lines = stderr_lines(zq);
+        ASSERT_EQ(lines.size(), lines_before + 1) << stderr_text(zq);
+        EXPECT_NE(lines.back().find(row.named), std::string::npos) << lines.back();
+        ASSERT_TRUE(sync_with_monitor(w, view_mapping(good))) << "the same window, still answering";
+        const std::vector<WindowInfo> windows = find_windows();
+        ASSERT_EQ(windows.size(), 1u);
+        EXPECT_EQ(windows[0].id, w.id);
+    }
+    ASSERT_TRUE(stop_plotter(zq));
+    EXPECT_EQ(zq.exit_status, 0);
+    const EpsFile eps = read_eps(eps_path(zq));
+    EXPECT_TRUE(eps.complete);
+    EXPECT_EQ(eps.pages, 1) << "the picture in force was never cleared";
+    EXPECT_GE(eps.shapes.size(), 2u + 81u);
+}
+
+TEST(Startup, UnusableFirstFileKeepsTheProgramWaiting) {
+    const struct {
+        const char* id;
+        void (*spoil)(ParamSet&);
+    } rows[] = {
+        {"grid_step 0", [](ParamSet& p) { p.grid_step = 0.0f; }},
+        {"a window wholly off the screen", [](ParamSet& p) { p.window_top = 40000; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        Plotter zq;
+        ASSERT_TRUE(start_plotter(zq));
+        ParamSet bad = default_params();
+        row.spoil(bad);
+        ASSERT_TRUE(send_params(zq, bad));
+        ASSERT_TRUE(wait_until([&] { return stderr_lines(zq).size() == 1; })) << stderr_text(zq);
+        ASSERT_TRUE(wait_for_idle_passes(zq, 3));
+        EXPECT_TRUE(find_windows().empty());
+        EXPECT_FALSE(file_exists(eps_path(zq)));
+
+        ASSERT_TRUE(send_params(zq, default_params()));
+        WindowInfo w;
+        EXPECT_TRUE(wait_window_size(w, 400, 400));
+        EXPECT_TRUE(wait_eps_size(zq, 400, 400));
+        EXPECT_EQ(stderr_lines(zq).size(), 1u);
+    }
 }
 
 TEST(Startup, ParameterPathThatIsNoFileNeitherHangsNorCrashes) {

@@ -1,6 +1,6 @@
-// Export: the output name ghostscript is given, and what happens to the output when the
-// conversion succeeds or fails. A stand-in shell script plays ghostscript, writing to whatever
-// -sOutputFile names.
+// Export: the output name ghostscript is given, what is taken for a whole picture to convert
+// and for a picture converted, and what happens to the output when the conversion succeeds or
+// fails. A stand-in shell script plays ghostscript, writing to whatever -sOutputFile names.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,15 +13,33 @@
 #include <vector>
 
 #include "front/export.h"
+#include "front/files.h"
+#include "front/plotter.h"
+#include "run/exit_status.h"
 #include "tests/front/dir_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The directory fixture, with a look at permissions and a stand-in for ghostscript.
+// The shape of the plotter's EPS file, as g2 writes it, with one line of drawing.
+const std::string eps_head = "%!PS-Adobe-3.0 EPSF-2.0\n%%BoundingBox: 0 0 20 10\n%%Creator: g2\n%%EndComments\n";
+const std::string eps_body = "%%Page: 1 1\n0 0 0 setrgbcolor\n0 0 M 20 10 L St\n";
+const std::string eps_end = "\nshowpage\n%%PageTrailer\n%%EndPage\n%%Trailer\n%%EOF\n";
+const std::string whole_eps = eps_head + eps_body + eps_end;
+
+// printf formats for a stand-in: a PNG signature and header of 20 x 10 pixels, and a PDF.
+const std::string png_bytes = "\\211PNG\\r\\n\\032\\n\\0\\0\\0\\rIHDR\\0\\0\\0\\024\\0\\0\\0\\012";
+const std::string pdf_bytes = "%%PDF-1.7\\n1 0 obj\\n%%%%EOF\\n";
+
+// The directory fixture holding a whole picture, with a look at permissions and a stand-in for
+// ghostscript.
 class FrontExport : public DirFixture {
 protected:
+    void SetUp() override {
+        DirFixture::SetUp();
+        write("zquiver.eps", whole_eps);
+    }
     mode_t mode(const std::string& name) const {
         struct stat st {};
         return stat(path(name).c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
@@ -99,12 +117,15 @@ TEST_F(FrontExport, FailedExportLeavesTheOutputAsItWas) {
     const struct {
         const char* id;
         std::string program;
-        const char* why;  // how the message starts
+        std::string why;  // a part of the message
     } rows[] = {
-        {"fails after writing part of a picture", stand_in("gs-fails", "partial", "exit 1"),
-         "ghostscript failed (exit status 1) converting "},
+        {"fails after writing part of a picture", stand_in("gs-fails", png_bytes, "echo 'Error: /undefined in x'; exit 1"),
+         path("zquiver.eps") + " is damaged: ghostscript cannot convert it (exit status 1: Error: /undefined in x)"},
         {"is killed", stand_in("gs-killed", "partial", "kill -9 $$"), "gs-killed was killed by signal 9"},
         {"cannot be run", "/nonexistent/gs", "cannot run /nonexistent/gs"},
+        {"succeeds without a picture", stand_in("gs-empty", "", "exit 0"),
+         "is damaged: ghostscript made no picture of it (the output is empty)"},
+        {"succeeds with something else", stand_in("gs-text", "picture", "exit 0"), "(the output is not a PNG)"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.id);
@@ -127,7 +148,7 @@ TEST_F(FrontExport, FailedExportLeavesTheOutputAsItWas) {
     ExportRequest request;
     request.eps_path = path("zquiver.eps");
     request.output = "nowhere/picture.png";
-    request.program = stand_in("gs-ok", "picture", "exit 0");
+    request.program = stand_in("gs-ok", png_bytes, "exit 0");
     const std::string why = export_picture(request);
     EXPECT_EQ(why.rfind("cannot write nowhere/picture.png: cannot use the directory nowhere", 0), 0u) << why;
     EXPECT_FALSE(fs::exists(path("nowhere")));
@@ -147,7 +168,8 @@ TEST_F(FrontExport, SuccessfulExportReplacesTheOutputAndKeepsItsPermissions) {
         {"a read-only file", "locked.png", true, 0444, 0444},
         {"a name gs would take for a pipe", "|touch injected #.png", false, 0, 0644},
     };
-    const std::string program = stand_in("gs-ok", "picture", "exit 0");
+    const std::string png = stand_in("gs-png", png_bytes, "exit 0");
+    const std::string pdf = stand_in("gs-pdf", pdf_bytes, "exit 0");
     for (const auto& row : rows) {
         SCOPED_TRACE(row.id);
         if (row.exists) {
@@ -160,13 +182,109 @@ TEST_F(FrontExport, SuccessfulExportReplacesTheOutputAndKeepsItsPermissions) {
         ExportRequest request;
         request.eps_path = path("zquiver.eps");
         request.output = row.output;
-        request.program = program;
+        const bool is_png = row.output.ends_with(".png") || row.output.ends_with(".PNG");
+        request.program = is_png ? png : pdf;
         EXPECT_EQ(export_picture(request), "");
-        EXPECT_EQ(read(row.output), "picture");
+        EXPECT_EQ(read(row.output).substr(0, 4), is_png ? "\x89PNG" : "%PDF");
         EXPECT_EQ(mode(row.output), row.after);
         EXPECT_EQ(names(), expected) << "only the output is added";
     }
     umask(mask);
+}
+
+// Only a whole picture the plotter finished is converted: a damaged file would give a picture
+// cut short, or none.
+TEST_F(FrontExport, OnlyAWholeFinishedPictureIsConverted) {
+    const std::string eps = path("zquiver.eps");
+    const std::string cut = (eps_head + eps_body).substr(0, eps_head.size() + 20);  // inside the drawing
+    const struct {
+        const char* id;
+        std::string text;
+        std::string why;  // a part of the message; "" when the picture is whole
+    } rows[] = {
+        {"as the plotter leaves it", whole_eps, ""},
+        {"a trailer alone", "%%EOF\n", "does not begin with an EPS header"},
+        {"PostScript, but not EPS", "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 20 10\n" + eps_body + eps_end,
+         "does not begin with an EPS header"},
+        {"no bounding box", "%!PS-Adobe-3.0 EPSF-2.0\n%%EndComments\n" + eps_body + eps_end, "no bounding box"},
+        {"an empty bounding box", "%!PS-Adobe-3.0 EPSF-2.0\n%%BoundingBox: 0 0 0 10\n" + eps_body + eps_end,
+         "no bounding box of positive size"},
+        {"cut short, a trailer appended", cut + "\n%%Trailer\n%%EOF\n", "it is cut short"},
+        {"no trailer before %%EOF", eps_head + eps_body + "showpage\n%%EOF\n", "no %%Trailer"},
+        {"still being drawn", eps_head + eps_body, "is not finished yet"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        write("zquiver.eps", row.text);
+        const std::string why = picture_problem(eps);
+        if (row.why.empty()) EXPECT_EQ(why, "");
+        else EXPECT_NE(why.find(row.why), std::string::npos) << why;
+    }
+
+    // What the run record says of the plotter that wrote it: the file must be the one it left,
+    // and it must have been able to write it.
+    write("zquiver.eps", whole_eps);
+    RunRecord record;
+    record.present = record.ended = record.eps_known = record.eps_written = true;
+    record.pid = 4242;
+    record.exe = "/x/zquiver";
+    record.exit_status = exit_stopped;
+    record.eps = identity_of(eps);
+    write(run_record_name, format_run_record(record));
+    EXPECT_EQ(picture_problem(eps), "");
+
+    const std::string truncated = eps_head + eps_body.substr(0, eps_body.rfind("0 0 M")) + eps_end;
+    write("zquiver.eps", truncated);  // cut at a line, the end put back: whole to look at
+    EXPECT_NE(picture_problem(eps).find("is not the picture the plotter finished: it has been changed since"),
+              std::string::npos)
+        << picture_problem(eps);
+
+    // Untouched since, but the plotter that ran last did not write it: an earlier picture.
+    record.eps = identity_of(eps);
+    record.eps_written = false;
+    write(run_record_name, format_run_record(record));
+    EXPECT_EQ(picture_problem(eps), eps + " holds an earlier picture: the plotter that ran last (pid 4242) did not "
+                                          "write it");
+
+    record.eps_written = true;
+    record.exit_status = exit_not_saved;
+    write(run_record_name, format_run_record(record));
+    EXPECT_EQ(picture_problem(eps).rfind("the plotter could not write " + eps + " completely", 0), 0u)
+        << picture_problem(eps);
+
+    // Nothing is converted then.
+    ExportRequest request;
+    request.eps_path = eps;
+    request.output = "picture.png";
+    request.program = stand_in("gs-png", png_bytes, "touch ran");
+    EXPECT_NE(export_picture(request), "");
+    EXPECT_FALSE(fs::exists(path("ran")));
+    EXPECT_FALSE(fs::exists(path("picture.png")));
+}
+
+TEST_F(FrontExport, OutputMustBeAPicture) {
+    const std::string png_head = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    const struct {
+        const char* id;
+        std::string bytes;
+        bool png;
+        const char* why;  // "" for a picture
+    } rows[] = {
+        {"a PNG", png_head + std::string("\0\0\0\x14\0\0\0\x0a", 8) + "rest", true, ""},
+        {"a PNG of no width", png_head + std::string("\0\0\0\0\0\0\0\x0a", 8), true, "no pixels"},
+        {"a PNG cut in its header", png_head, true, "not a PNG"},
+        {"empty", "", true, "empty"},
+        {"a PDF", "%PDF-1.7\n1 0 obj\n%%EOF\n", false, ""},
+        {"a PDF cut short", "%PDF-1.7\n1 0 obj\n<< /Type /Page", false, "not complete"},
+        {"a PNG for a PDF", png_head + std::string("\0\0\0\x14\0\0\0\x0a", 8), false, "not a PDF"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        write("out", row.bytes);
+        const std::string why = output_problem(path("out"), row.png);
+        if (row.why[0] == '\0') EXPECT_EQ(why, "");
+        else EXPECT_NE(why.find(row.why), std::string::npos) << why;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,9 +15,11 @@
 
 #include "front/export.h"
 #include "front/files.h"
+#include "front/lock.h"
 #include "front/plotter.h"
 #include "front/presets.h"
 #include "front/state.h"
+#include "run/exit_status.h"
 #include "tests/front/dir_fixture.h"
 
 namespace {
@@ -107,16 +110,124 @@ TEST_F(FrontFiles, RunRecordRoundTripAndDamage) {
     back = read_run_record(dir);
     EXPECT_TRUE(back.ended);
     EXPECT_EQ(how_it_ended(back), "exit status 255");
+    r.exit_status = 128 + SIGTERM;
+    write(run_record_name, format_run_record(r));
+    EXPECT_EQ(how_it_ended(read_run_record(dir)), "exit status 143 (ended by SIGTERM)");
 
     r.signal = 9;
     write(run_record_name, format_run_record(r));
     EXPECT_EQ(how_it_ended(read_run_record(dir)).rfind("killed by signal 9", 0), 0u);
+
+    // The picture as the plotter left it, written by it or an earlier one's, or none.
+    write(eps_file_name, "picture");
+    r.eps_known = true;
+    r.eps = identity_of(path(eps_file_name));
+    for (const bool written : {true, false}) {
+        r.eps_written = written;
+        write(run_record_name, format_run_record(r));
+        back = read_run_record(dir);
+        EXPECT_TRUE(back.eps_known);
+        EXPECT_TRUE(same_file(back.eps, r.eps));
+        EXPECT_EQ(back.eps_written, written);
+    }
+    r.eps = FileIdentity{};
+    write(run_record_name, format_run_record(r));
+    back = read_run_record(dir);
+    EXPECT_TRUE(back.eps_known);
+    EXPECT_FALSE(back.eps.exists);
+    for (const char* line : {"eps written 1 2 -3 4 5", "eps 1 2 3 4 5", "eps drawn 1 2 3 4 5", "eps written 1 2 3 4"}) {
+        SCOPED_TRACE(line);
+        write(run_record_name, "12\n/x\nexit 0\n" + std::string(line) + "\n");
+        EXPECT_FALSE(read_run_record(dir).eps_known);
+    }
 
     for (const char* text : {"", "abc\n/x\n", "0\n/x\n", "12\n"}) {
         SCOPED_TRACE(text);
         write(run_record_name, text);
         EXPECT_FALSE(read_run_record(dir).present);
     }
+}
+
+// Each of the plotter's own ways of ending is told by name.
+TEST(FrontProcesses, EndingsAreNamed) {
+    const struct {
+        int status;
+        const char* told;
+    } rows[] = {
+        {exit_stopped, "exit status 0"},
+        {exit_unreadable, "exit status 1 (a parameter file could not be read)"},
+        {exit_x_error, "exit status 2 (the X server refused a request the window needs)"},
+        {exit_x_lost, "exit status 3 (the X server was lost or could not be reached)"},
+        {exit_not_saved, "exit status 4 (zquiver.eps could not be written completely)"},
+        {exit_signal_base + 15, "exit status 143 (ended by SIGTERM)"},
+        {127, "exit status 127 (it could not be run)"},
+        {77, "exit status 77"},
+    };
+    for (const auto& row : rows) {
+        RunRecord r;
+        r.present = r.ended = true;
+        r.exit_status = row.status;
+        EXPECT_EQ(how_it_ended(r), row.told);
+    }
+}
+
+// The plotter's lines in its log are told from the watcher's and the graphics library's, and
+// only those written since a command began count.
+TEST_F(FrontFiles, PlotterMessagesSinceAMark) {
+    EXPECT_EQ(log_end(dir), 0);
+    EXPECT_TRUE(plotter_messages(dir, 0).empty());
+    const std::string before = "zquiver-ctl 2026-01-01 10:00:00: started /x/zquiver (pid 12)\nzquiver: an old one\n";
+    write(log_name, before);
+    const off_t mark = log_end(dir);
+    EXPECT_EQ(mark, static_cast<off_t>(before.size()));
+    std::ofstream(path(log_name), std::ios::app)
+        << "g2_pen: No such device: -1\n"
+        << "zquiver: zquiver-params.tmp ignored, the picture is unchanged: the window would lie wholly off\n"
+        << "zquiver: cannot\tdelete\n";
+    const std::vector<std::string> messages = plotter_messages(dir, mark);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(refusal_in(messages[0]), "the window would lie wholly off");
+    EXPECT_EQ(messages[1], "cannot delete") << "control characters are blanked";
+    EXPECT_EQ(refusal_in(messages[1]), "");
+    EXPECT_EQ(plotter_messages(dir, 0).front(), "an old one");
+
+    write(log_name, "zquiver: a new log\n");  // started anew, shorter than the mark
+    ASSERT_EQ(plotter_messages(dir, mark).size(), 1u);
+    EXPECT_EQ(plotter_messages(dir, mark)[0], "a new log");
+}
+
+// One holder at a time; a waiter is told who holds the lock, and a holder that dies without
+// letting go lets go all the same.
+TEST_F(FrontFiles, DirectoryLockHasOneHolder) {
+    DirLock first, second;
+    ASSERT_EQ(lock_directory(dir, 1000, first), "");
+    EXPECT_EQ(lock_holder(dir), getpid());
+    const std::string why = lock_directory(dir, 50, second);
+    EXPECT_EQ(why, "another command is working in " + dir + " (pid " + std::to_string(getpid()) +
+                       ") and has not finished within 0.05 s; try again when it has");
+    EXPECT_EQ(second.fd, -1);
+    unlock_directory(first);
+    EXPECT_EQ(lock_holder(dir), 0);
+    ASSERT_EQ(lock_directory(dir, 1000, second), "");
+    unlock_directory(second);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DirLock held;
+        _exit(lock_directory(dir, 1000, held).empty() ? 0 : 1);  // ends holding it
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(lock_directory(dir, 1000, first), "");
+    unlock_directory(first);
+
+    fs::remove(path(lock_name));
+    fs::create_symlink(path("elsewhere"), path(lock_name));
+    EXPECT_EQ(lock_directory(dir, 50, first), "cannot lock " + dir + ": " + path(lock_name) +
+                                                   " is a symbolic link, not a regular file");
+    EXPECT_FALSE(fs::exists(path("elsewhere")));
 }
 
 TEST_F(FrontFiles, EpsIsFinishedOnlyWithItsTrailer) {
@@ -188,6 +299,34 @@ TEST_F(FrontFiles, LogMustBeARegularFile) {
         EXPECT_EQ(read("victim"), "keep\n");
         EXPECT_EQ(names(), (std::set<std::string>{"victim", log_name})) << "nothing created, nothing started";
         fs::remove(log);
+    }
+}
+
+// The watcher records how the plotter ended and whether it wrote its picture or left the one
+// an earlier plotter had written. Two stand-ins play the plotter: one writes nothing, one a
+// picture.
+TEST_F(FrontFiles, WatcherRecordsTheEndAndThePicture) {
+    write(eps_file_name, "an earlier picture");
+    write("draws", "#!/bin/sh\nprintf new > zquiver.eps\nexit 4\n");
+    fs::permissions(path("draws"), fs::perms::owner_all);
+    const struct {
+        const char* id;
+        std::string plotter;
+        int status;
+        bool written;
+    } rows[] = {
+        {"writes nothing", "/bin/true", 0, false},
+        {"writes a picture", path("draws"), 4, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        ASSERT_EQ(launch_plotter(dir, row.plotter), "");
+        RunRecord r;
+        ASSERT_TRUE(wait_for(10000, [&] { return (r = read_run_record(dir)).ended && r.exe == fs::canonical(row.plotter).string(); }));
+        EXPECT_EQ(r.exit_status, row.status);
+        EXPECT_TRUE(r.eps_known);
+        EXPECT_TRUE(same_file(r.eps, identity_of(path(eps_file_name))));
+        EXPECT_EQ(r.eps_written, row.written);
     }
 }
 

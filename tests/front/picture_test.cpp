@@ -8,6 +8,7 @@
 
 #include "front/picture.h"
 #include "front/presets.h"
+#include "front/screen.h"
 #include "render/sampling.h"
 
 namespace {
@@ -94,6 +95,14 @@ TEST(FrontPicture, CheckNamesTheOptionAndTheReason) {
          false, ""},
         {"grid of 200,400 points", [](ParamSet& p) { p.x_min = p.y_min = 0; p.x_max = 498; p.y_max = 397; p.grid_step = 1; },
          false, "--step: grid sampling would draw 200,400 glyphs"},
+        // A flow line may run 2 pi times the view's mean side in steps of a hundredth of the step.
+        {"flow line of 251,327 steps", [](ParamSet& p) { p.sampling_mode = 0; p.grid_step = 0.01f; }, false, ""},
+        {"flow line of hours refused", [](ParamSet& p) { p.sampling_mode = 0; p.grid_step = 1e-5f; }, false,
+         "--step: a flow line (button 3) could take 251,327,"},
+        {"flow line of hours forced", [](ParamSet& p) { p.sampling_mode = 0; p.grid_step = 1e-5f; }, true, ""},
+        {"flow line of a wide view refused",
+         [](ParamSet& p) { p.sampling_mode = 3; p.x_min = -300; p.x_max = 300; p.window_height = 100; }, false,
+         "--step: a flow line (button 3) could take 379,"},
     };
     for (const CheckRow& row : rows) {
         SCOPED_TRACE(row.id);
@@ -133,6 +142,41 @@ TEST(FrontPicture, GlyphCountIsWhatTheSamplerVisits) {
         p.y_max = row.y_max;
         p.grid_step = row.step;
         EXPECT_EQ(sample_count(p), row.count);
+    }
+}
+
+// The window's right edge is placed 10 pixels left of screen-left + screen-width and its width
+// grows to the left: what does not fit names the option to change, and the height that fits.
+TEST(FrontPicture, WindowFitsTheScreenOrSaysWhatWould) {
+    const ScreenSize screen{1600, 1200};
+    const CheckRow rows[] = {
+        {"the default picture on the screen's width", [](ParamSet& p) { p.screen_width = 1600; }, false, ""},
+        {"reaching the screen's edges exactly",
+         [](ParamSet& p) { p.screen_left = 10; p.screen_width = 1600; p.window_top = 0; p.window_height = 1200;
+                           p.x_min = -2.6666667f; p.x_max = 2.6666667f; }, false, ""},
+        {"twice as wide as high, 1000 high",
+         [](ParamSet& p) { p.screen_width = 1600; p.window_height = 1000; p.x_min = -4; p.x_max = 4; }, false,
+         "--height: the window (2000 x 1000 pixels at -410, 40) does not fit on the 1600 x 1200 screen; --height 795 "
+         "or less fits"},
+        {"taller than the screen below its top", [](ParamSet& p) { p.screen_width = 1600; p.window_height = 1200; },
+         false, "--height: the window (1200 x 1200 pixels at 390, 40) does not fit on the 1600 x 1200 screen; "
+                "--height 1160 or less fits"},
+        {"placed for a wider screen", [](ParamSet& p) { p.screen_width = 2560; }, false,
+         "--screen-left: the window (500 x 500 pixels at 2050, 40) does not fit on the 1600 x 1200 screen: its right "
+         "edge is at 2550"},
+        {"wholly left of the screen", [](ParamSet& p) { p.screen_width = -5000; }, false, "--screen-left: "},
+        {"above the screen", [](ParamSet& p) { p.screen_width = 1600; p.window_top = -50; }, false,
+         "--top: the window (500 x 500 pixels at 1090, -50)"},
+        {"below the screen", [](ParamSet& p) { p.screen_width = 1600; p.window_top = 1200; }, false, "--top: "},
+    };
+    for (const CheckRow& row : rows) {
+        SCOPED_TRACE(row.id);
+        ParamSet p = plain();
+        row.change(p);
+        ASSERT_EQ(check_picture(p, true), "");
+        const std::string message = window_fit_problem(p, screen);
+        if (row.answer[0] == '\0') EXPECT_EQ(message, "");
+        else EXPECT_EQ(message.rfind(row.answer, 0), 0u) << message;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 namespace {
@@ -110,6 +111,56 @@ TEST(GeometryTest, UnusableParameterSetsAreNamed) {
         ASSERT_LT(refusal.field, param_count);
         EXPECT_STREQ(param_fields[refusal.field].name, row.field) << refusal.why;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VisibilityTest, AWindowShowingOnePixelIsEnough) {
+    // A 500 x 400 window on a 1920 x 1200 screen.
+    const std::size_t beside = field_index(offsetof(ParamSet, screen_left));
+    const std::size_t above_or_below = field_index(offsetof(ParamSet, window_top));
+    const std::size_t seen = param_count;
+    struct Row {
+        const char* id;
+        int32_t x, y;
+        std::size_t blamed;  // seen: no refusal
+    };
+    const Row rows[] = {
+        {"inside", 100, 100, seen},
+        {"far above and to the left", -5000, -5000, beside},
+        {"its last column on the screen's first", -499, 0, seen},
+        {"just left of the screen", -500, 0, beside},
+        {"its first column on the screen's last", 1919, 0, seen},
+        {"just right of the screen", 1920, 0, beside},
+        {"its last row on the screen's first", 0, -399, seen},
+        {"just above the screen", 0, -400, above_or_below},
+        {"its first row on the screen's last", 0, 1199, seen},
+        {"just below the screen", 0, 1200, above_or_below},
+        {"beyond 16 bits, where X would wrap the position back onto the screen", 65536 + 100, 0, beside},
+        {"at the ends of 32 bits", INT32_MIN, INT32_MAX, beside},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        PlotGeometry g{};
+        g.window_width = 500;
+        g.window_height = 400;
+        g.window_x = row.x;
+        g.window_y = row.y;
+        const Refusal r = visibility_problem(g, 1920, 1200);
+        if (row.blamed == seen) {
+            EXPECT_EQ(r.why, "");
+        } else {
+            EXPECT_NE(r.why.find("wholly off the 1920 x 1200 screen"), std::string::npos) << r.why;
+            EXPECT_EQ(r.field, row.blamed) << r.why;
+        }
+    }
+    PlotGeometry larger{};
+    larger.window_width = 4000;
+    larger.window_height = 4000;
+    larger.window_x = larger.window_y = -1000;
+    EXPECT_EQ(visibility_problem(larger, 1920, 1200).why, "") << "a window larger than the screen around it";
 }
 
 }  // namespace

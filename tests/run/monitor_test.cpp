@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <limits>
 
 #include "render/devices.h"
 #include "render/geometry.h"
+#include "run/ending.h"
 #include "run/params.h"
+#include "run/requests.h"
 #include "run/sleep.h"
 #include "run/state.h"
 #include "tests/support/fake_g2.h"
+#include "tests/support/fake_x_server.h"
 #include "tests/support/test_params.h"
 #include "tests/support/work_dir.h"
 
@@ -42,6 +46,7 @@ protected:
         params = plain_params();
         compute_geometry();  // 500 x 500 over -2..2: 0.008 plane units per pixel
         fake_g2::reset();
+        fake_x_server::reset();
         plot_vd = 0;
         x11_dev = 1;
         eps_dev = 2;
@@ -97,9 +102,10 @@ TEST_F(MonitorTest, LockModifierBlocksActionsButNotTheReadout) {
 TEST_F(MonitorTest, ReadoutGoesToTheWindowOnly) {
     script({{1, 0.5, 0}, {1, 0.5, 256}});
     EXPECT_EQ(monitor_events(), 1);
+    // Pens and line widths too: set on the EPS device they would go into the file, with
+    // nothing drawn, at every move of the pointer.
     for (const G2Call& c : fake_g2::log) {
         if (c.name == "g2_query_pointer" || c.name == "sleep_us") continue;
-        if (c.name == "g2_set_line_width" || c.name == "g2_pen") continue;  // styles address each device
         EXPECT_EQ(c.dev, x11_dev) << c.name;
     }
     const auto boxes = fake_g2::calls("g2_filled_rectangle");
@@ -133,6 +139,47 @@ TEST_F(MonitorTest, TheParameterFileWinsOverThePointer) {
     params_handle = nullptr;
     std::remove(params_file_name);
     EXPECT_EQ(monitor_events(), 1) << "the press is still raised on the next call";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MonitorTest, StopRequestsEndTheProgramAtTheNextPass) {
+    struct Row {
+        const char* id;
+        void (*ask)();
+        int status;
+        const char* said;  // stderr, a regular expression
+    };
+    const Row rows[] = {
+        {"the window's close button", [] { fake_x_server::close_requested = true; }, 0, "^$"},
+        {"SIGTERM", [] { raise(SIGTERM); }, 128 + SIGTERM, "^zquiver: ended by signal 15 \\(SIGTERM\\)\n$"},
+        {"SIGINT", [] { raise(SIGINT); }, 128 + SIGINT, "signal 2 \\(SIGINT\\)"},
+        {"SIGHUP", [] { raise(SIGHUP); }, 128 + SIGHUP, "signal 1 \\(SIGHUP\\)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        script({{1, 1, 0}});
+        EXPECT_EXIT(
+            {
+                prepare_endings();
+                row.ask();
+                monitor_events();
+            },
+            testing::ExitedWithCode(row.status), row.said);
+    }
+}
+
+TEST(EndingTest, StopSignalWhileWaitingForTheFirstFile) {
+    WorkDir dir;
+    EXPECT_EXIT(
+        {
+            prepare_endings();
+            raise(SIGTERM);
+            wait_to_open();
+        },
+        testing::ExitedWithCode(128 + SIGTERM), "signal 15");
 }
 
 }  // namespace

@@ -15,9 +15,11 @@
 #include "render/devices.h"
 #include "render/geometry.h"
 #include "run/params.h"
+#include "run/requests.h"
 #include "run/sleep.h"
 #include "run/state.h"
 #include "tests/support/fake_g2.h"
+#include "tests/support/fake_x_server.h"
 #include "tests/support/test_params.h"
 #include "tests/support/work_dir.h"
 
@@ -27,9 +29,13 @@ class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fake_g2::reset();
+        fake_x_server::reset();
         reset_state();
     }
-    void TearDown() override { reset_state(); }
+    void TearDown() override {
+        reset_state();  // also closes the file a death test left open here, read to its end by the child
+        fake_x_server::reset();
+    }
 
     // Writes `p` as the parameter file, opens it as the monitor would and runs the re-read.
     static void reread_with(const ParamSet& p) {
@@ -141,10 +147,133 @@ TEST_F(ProgramTest, StartUpWaitsPastUnusableFiles) {
     WorkDir::write(params_file_name, format_params(bad));
     ASSERT_TRUE(try_open_params());
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(read_params());
+    ParamSet next;
+    EXPECT_FALSE(read_params(next));
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(fake_g2::log.empty());
     EXPECT_FALSE(devices_open);
+}
+
+TEST_F(ProgramTest, WindowThatCannotBeMadeChangesNothing) {
+    struct Row {
+        const char* id;
+        void (*change)(ParamSet&);
+        const char* reported;
+    };
+    const Row rows[] = {
+        {"wholly off the screen", [](ParamSet& p) { p.window_top = 1200; }, "wholly off the 1920 x 1200 screen"},
+        {"refused by the X server",
+         [](ParamSet& p) {
+             p.window_height = 700;
+             fake_x_server::window_error = "BadAlloc";
+         },
+         "cannot make a window of 700 x 700 pixels: BadAlloc"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        fake_g2::reset();
+        fake_x_server::reset();
+        start_with(plain_params());
+        const int window = x11_dev;
+        ParamSet next = plain_params();
+        next.function_id = 3;
+        row.change(next);
+        testing::internal::CaptureStderr();
+        reread_with(next);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(row.reported), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(params.function_id, 1) << "the set in force stays";
+        EXPECT_EQ(x11_dev, window);
+        EXPECT_EQ(fake_g2::count("g2_clear"), 0) << fake_g2::names();
+        EXPECT_EQ(fake_g2::count("g2_open_EPSF_CLIP"), 0) << "the EPS file in force stays";
+        EXPECT_FALSE(WorkDir::exists(params_file_name)) << "the file is consumed like any unusable one";
+
+        // The window's values in force were not replaced: the same set again only clears.
+        fake_x_server::reset();
+        reread_with(plain_params());
+        EXPECT_EQ(fake_g2::count("g2_open_X11X"), 0);
+        EXPECT_EQ(fake_g2::count("g2_clear"), 1);
+    }
+}
+
+// Opens `first` as the monitor would, then renames `second` into its place, as a front-end
+// writing its next file at that moment would.
+void open_then_replace(const ParamSet& first, const std::string& second) {
+    WorkDir::write(params_file_name, format_params(first));
+    ASSERT_TRUE(try_open_params());
+    WorkDir::write(".next", second);
+    ASSERT_EQ(std::rename(".next", params_file_name), 0);
+}
+
+TEST_F(ProgramTest, ANewerFileRenamedInBeforeTheDeletionStaysForTheNextPoll) {
+    ParamSet first = plain_params(), second = plain_params();
+    second.function_id = 2;
+    open_then_replace(first, format_params(second));
+    ParamSet next;
+    EXPECT_TRUE(read_params(next));
+    EXPECT_EQ(next.function_id, 1) << "the open file is the one read";
+    ASSERT_TRUE(WorkDir::exists(params_file_name)) << "the newer file was deleted unread";
+    ASSERT_TRUE(try_open_params());
+    EXPECT_TRUE(read_params(next));
+    EXPECT_EQ(next.function_id, 2);
+    EXPECT_FALSE(WorkDir::exists(params_file_name));
+}
+
+// Glyphs drawn by a drawing logged since the log was cleared: each selects its style once,
+// and every style sets the EPS line width; the axes and the field's start select one each.
+int glyphs_drawn() { return fake_g2::count("g2_set_line_width") - 2; }
+
+TEST_F(ProgramTest, FileArrivingDuringADrawingCutsItShort) {
+    ParamSet grid = plain_params();
+    grid.sampling_mode = 1;  // 23 x 23 glyphs
+    ParamSet unusable = grid;
+    unusable.x_max = -5;
+    struct Row {
+        const char* id;
+        ParamSet arriving;
+    };
+    const Row rows[] = {{"the same picture again", grid}, {"an unusable file", unusable}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        fake_g2::reset();
+        start_with(grid);
+        ASSERT_EQ(glyphs_drawn(), 23 * 23);
+
+        // A file arrives while the picture is being drawn again: the drawing stops at once.
+        open_then_replace(grid, format_params(row.arriving));
+        fake_g2::log.clear();
+        reset_requests(0);  // no grace: the first look at the file comes with the first glyph
+        reread();
+        EXPECT_EQ(glyphs_drawn(), 1);
+        ASSERT_NE(params_handle, nullptr) << "the arriving file is open for the monitor";
+        EXPECT_EQ(monitor_events(), action_params);
+
+        // Whether the file is usable or not, the picture ends up drawn whole.
+        fake_g2::log.clear();
+        testing::internal::CaptureStderr();
+        reread();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(glyphs_drawn(), 23 * 23) << err;
+        EXPECT_EQ(fake_g2::count("g2_clear"), 1);
+        EXPECT_EQ(fake_g2::count("g2_open_EPSF_CLIP"), 1) << "the EPS file holds the whole picture";
+        EXPECT_EQ(params.x_max, 2.0f);
+        EXPECT_FALSE(WorkDir::exists(params_file_name));
+    }
+}
+
+TEST_F(ProgramTest, DrawingInItsGraceIsLeftWholeByAStopFile) {
+    // A front-end that sends a picture and at once a stop must get the whole picture saved.
+    ParamSet grid = plain_params();
+    grid.sampling_mode = 1;
+    start_with(grid);
+    open_then_replace(grid, "0\n");
+    fake_g2::log.clear();
+    reset_requests();
+    reread();
+    EXPECT_EQ(glyphs_drawn(), 23 * 23);
+    EXPECT_EQ(params_handle, nullptr);
+    EXPECT_TRUE(WorkDir::exists(params_file_name)) << "the stop file waits for the monitor";
 }
 
 TEST_F(ProgramTest, VectorAtThePointer) {
@@ -209,7 +338,8 @@ TEST_F(ProgramTest, StopFileEndsWithStatusZero) {
     start_with(plain_params());
     WorkDir::write(params_file_name, "0\n");
     ASSERT_TRUE(try_open_params());
-    EXPECT_EXIT(read_params(), testing::ExitedWithCode(0), "^$");
+    ParamSet next;
+    EXPECT_EXIT(read_params(next), testing::ExitedWithCode(0), "^$");
 }
 
 TEST_F(ProgramTest, StopFileBeforeAnyDeviceEndsWithStatusZero) {
@@ -223,7 +353,8 @@ TEST_F(ProgramTest, MalformedFileIsFatalAndStays) {
     text.replace(text.find("\n") + 1, 1, "3.0");  // function_id
     WorkDir::write(params_file_name, text);
     ASSERT_TRUE(try_open_params());
-    EXPECT_EXIT(read_params(), testing::ExitedWithCode(1), "line 2: '3.0' is not a 32-bit integer");
+    ParamSet next;
+    EXPECT_EXIT(read_params(next), testing::ExitedWithCode(1), "line 2: '3.0' is not a 32-bit integer");
     EXPECT_TRUE(WorkDir::exists(params_file_name));
 }
 
@@ -278,7 +409,8 @@ TEST_F(ProgramTest, AFileThatCannotBeDeletedIsReadOnce) {
         if (!locked.ok()) GTEST_SKIP() << "cannot make a directory refuse deletions here";
         ASSERT_TRUE(try_open_params());
         testing::internal::CaptureStderr();
-        EXPECT_TRUE(read_params());
+        ParamSet next;
+        EXPECT_TRUE(read_params(next));
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("cannot delete"), std::string::npos) << err;
         EXPECT_TRUE(WorkDir::exists(params_file_name));
@@ -289,8 +421,9 @@ TEST_F(ProgramTest, AFileThatCannotBeDeletedIsReadOnce) {
     p.coef_b = {0.125f, 0};
     WorkDir::write(params_file_name, format_params(p));
     EXPECT_TRUE(try_open_params());
-    EXPECT_TRUE(read_params());
-    EXPECT_EQ(params.function_id, 2);
+    ParamSet next;
+    EXPECT_TRUE(read_params(next));
+    EXPECT_EQ(next.function_id, 2);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,9 +90,13 @@ struct XServer {
     int last_error = 0;
     int windows_created = 0;  // CreateNotify events seen on the root window
     bool tried = false;
+    std::string screen = "1920x1200x24";  // Xvfb's -screen 0
 };
 
 XServer server;
+
+// Xvfb needs about 250 MiB of address space of its own.
+constexpr rlim_t x_server_address_space = rlim_t{1280} << 20;
 
 int record_x_error(Display*, XErrorEvent* event) {
     server.last_error = event->error_code;
@@ -135,7 +140,11 @@ void start_x_server() {
         redirect(0, "/dev/null", O_RDONLY);
         redirect(1, "/dev/null", O_WRONLY);
         redirect(2, "/dev/null", O_WRONLY);
-        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1920x1200x24", "-nolisten", "tcp", "-noreset",
+        // A window the server cannot allocate must be refused, not take gigabytes of the shared
+        // machine: with the address space bounded, an oversized pixmap fails with BadAlloc.
+        const rlimit memory{x_server_address_space, x_server_address_space};
+        setrlimit(RLIMIT_AS, &memory);
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", server.screen.c_str(), "-nolisten", "tcp", "-noreset",
                static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -288,10 +297,23 @@ Display* x_display() {
     return server.display;
 }
 
+void use_screen_size(int width, int height) {
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    if (screen == server.screen) return;
+    if (server.tried) stop_x_server();
+    server = XServer{};
+    server.screen = screen;
+}
+
 int take_x_error() {
     const int e = server.last_error;
     server.last_error = 0;
     return e;
+}
+
+void kill_x_server() {
+    stop_x_server();
+    server = XServer{};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -569,6 +591,28 @@ bool wait_window(WindowInfo& out, const std::function<bool(const WindowInfo&)>& 
 bool wait_window_size(WindowInfo& out, int width, int height, double timeout_s) {
     return wait_window(out, [&](const WindowInfo& w) { return w.width == width && w.height == height; },
                        timeout_s);
+}
+
+void press_close_button(const WindowInfo& w) {
+    Display* d = x_display();
+    if (d == nullptr) return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w.id;
+    event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    // With no event mask the message goes to the client that created the window.
+    XSendEvent(d, w.id, False, NoEventMask, &event);
+    XSync(d, False);
+}
+
+void kill_window_client(const WindowInfo& w) {
+    Display* d = x_display();
+    if (d == nullptr) return;
+    XKillClient(d, w.id);
+    XSync(d, False);
 }
 
 int windows_created() {
@@ -919,6 +963,14 @@ bool wait_eps_size(const Plotter& zq, int width, int height, double timeout_s) {
         return true;
     ADD_FAILURE() << "no EPS file with the bounding box 0 0 " << width << " " << height << " within " << timeout_s
                   << " s" << (eps.found ? "" : " (no file at all)");
+    return false;
+}
+
+bool eps_renders(const std::string& path) {
+    std::string output;
+    const int status = run_command({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", path}, output);
+    if (status == 0 && output.empty()) return true;
+    ADD_FAILURE() << "ghostscript cannot render " << path << " (status " << status << "): " << output.substr(0, 500);
     return false;
 }
 

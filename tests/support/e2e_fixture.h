@@ -37,14 +37,23 @@ bool wait_until(const std::function<bool()>& condition, double timeout_s = defau
 // ---------------------------------------------------------------------------------------------
 // The private X server
 
-// ":N" of this test program's Xvfb (1920x1200x24, started on first call).
+// ":N" of this test program's Xvfb (1920x1200x24 unless use_screen_size said otherwise,
+// started on first call).
 const std::string& display_name();
+
+// The size of the screen of the Xvfb started next; a server already running with another size
+// is stopped, and the next use of the display starts one of this size.
+void use_screen_size(int width, int height);
 
 // This test program's own connection to that server; X errors on it are recorded, not fatal.
 Display* x_display();
 
 // The X error code of the last failed request on x_display() since the previous call, or 0.
 int take_x_error();
+
+// Stops this test program's X server at once, as a crash or a logout would; the next use of
+// the display starts a new one.
+void kill_x_server();
 
 // ---------------------------------------------------------------------------------------------
 // Parameter sets
@@ -130,6 +139,13 @@ struct WindowInfo {
 // Every viewable top-level window with this title (Xvfb runs no window manager, so the
 // program's windows are children of the root window).
 std::vector<WindowInfo> find_windows(const std::string& title = "COMPLEX PLANE");
+
+// Asks the window to close as a window manager's close button does: a WM_DELETE_WINDOW
+// message of the WM_PROTOCOLS kind, sent to the client that made the window.
+void press_close_button(const WindowInfo& w);
+
+// Cuts the X connection of the client that made the window, as xkill does.
+void kill_window_client(const WindowInfo& w);
 
 // Waits until exactly one window "COMPLEX PLANE" is shown and `accept` holds for it.
 bool wait_window(WindowInfo& out, const std::function<bool(const WindowInfo&)>& accept = nullptr,
@@ -275,6 +291,9 @@ bool wait_eps(const Plotter& zq, EpsFile& out, const std::function<bool(const Ep
               double timeout_s = default_timeout_s);
 // The same, for an EPS file with this bounding box.
 bool wait_eps_size(const Plotter& zq, int width, int height, double timeout_s = default_timeout_s);
+
+// True when ghostscript renders the file without an error; otherwise reports what it said.
+bool eps_renders(const std::string& path);
 
 bool same_colour(EpsColour a, EpsColour b);
 int count_shapes(const EpsFile& eps, EpsKind kind);
