@@ -859,6 +859,13 @@ bool sync_with_monitor(const WindowInfo& w, const ViewMapping& m) {
     return true;
 }
 
+bool open_session(Session& s, const ParamSet& p) {
+    reset_input();
+    s.m = view_mapping(p);
+    return start_plotter(s.zq) && send_params(s.zq, p) && wait_window_size(s.w, s.m.width, s.m.height) &&
+           sync_with_monitor(s.w, s.m);
+}
+
 namespace {
 
 long voluntary_switches(pid_t pid) {

@@ -242,6 +242,18 @@ void reset_input();
 // the view.
 bool sync_with_monitor(const WindowInfo& w, const ViewMapping& m);
 
+// A running program with its window, and the plane-to-pixel mapping of its view: what the
+// tests of the mouse tools work in.
+struct Session {
+    Plotter zq;
+    WindowInfo w;
+    ViewMapping m;
+};
+
+// Releases every input, starts the program with `p`, and returns once its window is shown and
+// its monitor is polling.
+bool open_session(Session& s, const ParamSet& p);
+
 // Returns once the program has made at least `passes` whole polling passes after this call
 // began, wherever the pointer is. It counts the program's voluntary context switches: an idle
 // pass blocks at most twice (the pointer query's reply and the 10 ms sleep), and always at
