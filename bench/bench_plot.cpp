@@ -43,6 +43,7 @@
 #include <benchmark/benchmark.h>
 
 #include "render/devices.h"
+#include "render/eps_file.h"
 #include "render/geometry.h"
 #include "render/plot.h"
 #include "render/sampling.h"
@@ -262,6 +263,7 @@ void fresh_surfaces(const char* keep_as) {
     g2_clear(plot_vd);
     g2_detach(plot_vd, eps_dev);
     g2_close(eps_dev);
+    end_eps_picture();
     if (keep_as != nullptr) std::rename(eps_file_name, keep_as);
     open_eps();
     drain_x_server();

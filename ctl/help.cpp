@@ -96,6 +96,38 @@ no plotter running in DIR (nothing is sent), the plotter ended, or it did not
 read or begin to draw the picture within --timeout (a plotter still busy with
 the last picture reads the file when it is done).
 )";
+        case Command::explain:
+            return R"(Usage: zquiver-ctl explain [OPTION]...
+Say where the picture's function has its zeros, poles, branch points and
+essential singularities inside the view, with their orders, residues and cuts,
+and what a closed button-2 path round each pole alone measures: in the
+conjugate representation -2 pi Im Res (the circulation of the Polya field), in
+the swapped one 2 pi Re Res (its flux). Families without end, such as the
+zeros of sin, are listed up to --limit and then counted or described.
+
+The picture is the one 'zquiver-ctl plot' would send with the same options:
+the options over a preset over the picture last sent in DIR, or the default.
+Nothing is sent and no plotter or display is needed. Takes the picture options
+of 'zquiver-ctl plot' (--preset, --function, --coef-a, --coef-b, --shift,
+--power, --view, --axes, --representation, --sampling, --step, --dot-radius,
+--height, --top, --screen-left, --screen-width, --reset; see 'zquiver-ctl
+plot --help'), and
+      --json                 print one JSON object instead of the table:
+                             {"function", "points": [{"kind", "re", "im",
+                             "order", "residue": [re, im], "loop_integral":
+                             {"conjugate", "swapped"}, "cut", "remark"}],
+                             "more", "measures", "notes"}, null where absent
+      --limit N              list at most N points (default 40)
+  -C, --dir DIR              the plotter's directory (default: current)
+  -h, --help                 show this help and exit
+
+Examples:
+  zquiver-ctl explain --preset two-poles
+  zquiver-ctl explain --function inv-sin-pole -A 1 -B 1 -n 1 --limit 10
+
+Exit status: 0 on success, 2 on a usage error or a picture the plotter cannot
+draw, 1 on any other failure.
+)";
         case Command::stop:
             return R"(Usage: zquiver-ctl stop [OPTION]...
 Tell every plotter working in DIR to save its picture to DIR/zquiver.eps and
@@ -142,6 +174,8 @@ through its parameter file in DIR (default: the current directory).
 Commands:
   start      start the plotter in DIR unless one is running, then plot
   plot       send a new picture to the plotter
+  explain    the zeros, poles and residues of a picture, and what a closed
+             button-2 path round each pole measures
   stop       tell the plotter to save zquiver.eps and exit
   presets    list the named pictures
   export     convert the finished zquiver.eps to PNG or PDF

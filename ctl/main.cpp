@@ -6,10 +6,11 @@
 // ctl/help.cpp), and then the front-end library front/ does the rest: presets and a check of
 // every value before anything is written (front/presets, front/picture), the file written
 // whole and watched until the plotter has taken it, the plotter started detached
-// (front/plotter), and ghostscript run for an export (front/export). Every command that works
-// in the directory holds its lock (front/lock) from start to end.
+// (front/plotter), and ghostscript run for an export (front/export). explain hands the same
+// picture to the mathematics of analysis/ instead of the plotter. Every command that works in
+// the directory holds its lock (front/lock) from start to end.
 //
-// Each command below is one function: run_plot (plot and start), run_export and
+// Each command below is one function: run_plot (plot and start), run_explain, run_export and
 // list_presets; stop is the library's. Exit status: 0 done, 2 usage error or a picture the
 // plotter cannot draw, 1 anything else; never 0 after a failure.
 #include <unistd.h>
@@ -20,6 +21,8 @@
 #include <cstring>
 #include <string>
 
+#include "analysis/analysis.h"
+#include "analysis/report.h"
 #include "ctl/help.h"
 #include "ctl/options.h"
 #include "front/export.h"
@@ -57,9 +60,10 @@ int report(const Handover& handover) {
 // its time-out for the plotter, and a start a moment more.
 int32_t lock_wait_ms(int32_t timeout_ms) { return 2 * timeout_ms + 1000; }
 
-// plot, and start (which first starts a plotter when none works in the directory).
-int run_plot(const Invocation& inv, const std::string& dir, bool start) {
-    ParamSet base = default_picture();
+// The picture the command line asks for in `dir`: the options over a preset over `base`, the
+// remembered picture (unless --reset) or the default. plot and explain both read it here.
+ParamSet resolve_picture(const Invocation& inv, const std::string& dir, ParamSet& base) {
+    base = default_picture();
     if (!inv.plot.reset) {
         std::string why;
         switch (load_state(dir, base, why)) {
@@ -71,7 +75,13 @@ int run_plot(const Invocation& inv, const std::string& dir, bool start) {
                 break;
         }
     }
-    ParamSet picture = compose_picture(base, inv.plot);
+    return compose_picture(base, inv.plot);
+}
+
+// plot, and start (which first starts a plotter when none works in the directory).
+int run_plot(const Invocation& inv, const std::string& dir, bool start) {
+    ParamSet base;
+    ParamSet picture = resolve_picture(inv, dir, base);
     // The window is placed on the screen of the display at hand, unless told otherwise.
     ScreenSize screen;
     const bool screen_known = query_screen(std::getenv("DISPLAY"), screen).empty();
@@ -132,6 +142,23 @@ int run_plot(const Invocation& inv, const std::string& dir, bool start) {
     return status;
 }
 
+// explain: the special points of the picture plot would send, worked out here; nothing is
+// sent and nothing is remembered. A picture the plotter would refuse is refused the same way,
+// except for a sampling too dense to watch, which changes nothing in the mathematics.
+int run_explain(const Invocation& inv, const std::string& dir) {
+    ParamSet base;
+    const ParamSet picture = resolve_picture(inv, dir, base);
+    const std::string problem = check_picture(picture, true);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "zquiver-ctl: %s\n", problem.c_str());
+        return exit_usage;
+    }
+    Explanation e = explain_picture(picture, static_cast<std::size_t>(inv.limit));
+    e.function = inv.json ? describe_function(picture) : describe_picture(picture);
+    std::fputs((inv.json ? explanation_json(e) : explanation_table(e)).c_str(), stdout);
+    return exit_ok;
+}
+
 int run_export(const Invocation& inv, const std::string& dir) {
     ExportRequest request;
     request.eps_path = path_in(dir, eps_file_name);
@@ -181,6 +208,7 @@ int main(int argc, char** argv) {
         case Command::plot: status = run_plot(inv, dir, false); break;
         case Command::stop: status = report(stop_plotter(dir, inv.timeout_ms)); break;
         case Command::export_picture: status = run_export(inv, dir); break;
+        case Command::explain: status = run_explain(inv, dir); break;
         default: break;
     }
     unlock_directory(lock);

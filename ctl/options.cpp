@@ -25,13 +25,15 @@ namespace {
 
 enum class Opt {
     preset, function, coef_a, coef_b, shift, power, view, axes, representation, sampling, step, dot_radius,
-    height, top, screen_left, screen_width, force, reset, dry_run, timeout, plotter, dpi, dir, help,
+    height, top, screen_left, screen_width, force, reset, dry_run, timeout, plotter, dpi, json, limit, dir, help,
 };
 
 // Which commands accept an option, as a mask of bits 1 << Command.
 constexpr unsigned bit(Command c) { return 1u << static_cast<unsigned>(c); }
 constexpr unsigned on_picture = bit(Command::start) | bit(Command::plot);
 constexpr unsigned on_handshake = on_picture | bit(Command::stop);
+// explain reads the picture as plot does, but sends nothing: no --force, --dry-run, --timeout.
+constexpr unsigned on_picture_read = on_picture | bit(Command::explain);
 constexpr unsigned on_any = ~0u;
 
 struct OptionInfo {
@@ -43,29 +45,31 @@ struct OptionInfo {
 };
 
 constexpr OptionInfo option_table[] = {
-    {Opt::preset, "preset", 'p', "NAME", on_picture},
-    {Opt::function, "function", 'f', "F", on_picture},
-    {Opt::coef_a, "coef-a", 'A', "Z", on_picture},
-    {Opt::coef_b, "coef-b", 'B', "Z", on_picture},
-    {Opt::shift, "shift", 'S', "Z", on_picture},
-    {Opt::power, "power", 'n', "N", on_picture},
-    {Opt::view, "view", 'v', "X0,X1,Y0,Y1", on_picture},
-    {Opt::axes, "axes", 0, "X,Y", on_picture},
-    {Opt::representation, "representation", 'r', "R", on_picture},
-    {Opt::sampling, "sampling", 's', "S", on_picture},
-    {Opt::step, "step", 'g', "H", on_picture},
-    {Opt::dot_radius, "dot-radius", 'd', "R", on_picture},
-    {Opt::height, "height", 0, "PX", on_picture},
-    {Opt::top, "top", 0, "PX", on_picture},
-    {Opt::screen_left, "screen-left", 0, "PX", on_picture},
-    {Opt::screen_width, "screen-width", 0, "PX", on_picture},
+    {Opt::preset, "preset", 'p', "NAME", on_picture_read},
+    {Opt::function, "function", 'f', "F", on_picture_read},
+    {Opt::coef_a, "coef-a", 'A', "Z", on_picture_read},
+    {Opt::coef_b, "coef-b", 'B', "Z", on_picture_read},
+    {Opt::shift, "shift", 'S', "Z", on_picture_read},
+    {Opt::power, "power", 'n', "N", on_picture_read},
+    {Opt::view, "view", 'v', "X0,X1,Y0,Y1", on_picture_read},
+    {Opt::axes, "axes", 0, "X,Y", on_picture_read},
+    {Opt::representation, "representation", 'r', "R", on_picture_read},
+    {Opt::sampling, "sampling", 's', "S", on_picture_read},
+    {Opt::step, "step", 'g', "H", on_picture_read},
+    {Opt::dot_radius, "dot-radius", 'd', "R", on_picture_read},
+    {Opt::height, "height", 0, "PX", on_picture_read},
+    {Opt::top, "top", 0, "PX", on_picture_read},
+    {Opt::screen_left, "screen-left", 0, "PX", on_picture_read},
+    {Opt::screen_width, "screen-width", 0, "PX", on_picture_read},
     {Opt::force, "force", 0, nullptr, on_picture},
-    {Opt::reset, "reset", 0, nullptr, on_picture},
+    {Opt::reset, "reset", 0, nullptr, on_picture_read},
     {Opt::dry_run, "dry-run", 0, nullptr, on_picture},
     {Opt::timeout, "timeout", 't', "SECONDS", on_handshake},
     {Opt::plotter, "plotter", 0, "PATH", bit(Command::start)},
     {Opt::dpi, "dpi", 0, "N", bit(Command::export_picture)},
-    {Opt::dir, "dir", 'C', "DIR", on_handshake | bit(Command::export_picture)},
+    {Opt::json, "json", 0, nullptr, bit(Command::explain)},
+    {Opt::limit, "limit", 0, "N", bit(Command::explain)},
+    {Opt::dir, "dir", 'C', "DIR", on_handshake | bit(Command::export_picture) | bit(Command::explain)},
     {Opt::help, "help", 'h', nullptr, on_any},
 };
 
@@ -79,8 +83,9 @@ struct CommandWord {
 
 constexpr CommandWord command_words[] = {
     {Command::start, "start"},     {Command::plot, "plot"},
-    {Command::stop, "stop"},       {Command::presets, "presets"},
-    {Command::export_picture, "export"}, {Command::help, "help"},
+    {Command::explain, "explain"}, {Command::stop, "stop"},
+    {Command::presets, "presets"}, {Command::export_picture, "export"},
+    {Command::help, "help"},
 };
 
 Command command_of(const std::string& word) {
@@ -235,6 +240,14 @@ std::string apply_option(Opt id, const std::string& value, Invocation& out) {
             out.dpi = dpi;
             return "";
         }
+        case Opt::limit: {
+            int32_t limit = 0;
+            const std::string why = parse_integer(value, limit);
+            if (!why.empty()) return why;
+            if (limit < 1 || limit > 100000) return quoted(value) + " is not between 1 and 100000 points";
+            out.limit = limit;
+            return "";
+        }
         case Opt::dir:
             if (value.empty()) return "the directory name is empty";
             out.dir = value;
@@ -242,6 +255,7 @@ std::string apply_option(Opt id, const std::string& value, Invocation& out) {
         case Opt::force: o.force = true; return "";
         case Opt::reset: o.reset = true; return "";
         case Opt::dry_run: o.dry_run = true; return "";
+        case Opt::json: out.json = true; return "";
         case Opt::help: out.help = true; return "";
     }
     return "";
@@ -273,7 +287,7 @@ void build(Parser& parser) {
 // The command's arguments, once its options are read: export's file, help's topic.
 std::string read_arguments(const std::vector<std::string>& arguments, Invocation& out) {
     switch (out.command) {
-        case Command::none: return "missing command (start, plot, stop, presets or export)";
+        case Command::none: return "missing command (start, plot, explain, stop, presets or export)";
         case Command::help:
             if (arguments.size() > 1) return "unexpected argument " + quoted(arguments[1]);
             if (!arguments.empty()) {

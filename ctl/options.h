@@ -11,20 +11,23 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis.h"
 #include "front/picture.h"
 
-enum class Command { none, help, start, plot, stop, presets, export_picture };
+enum class Command { none, help, start, plot, stop, presets, export_picture, explain };
 
 struct Invocation {
     Command command = Command::none;
     Command help_topic = Command::none;  // Command::help: which help to print (none: the overview)
     bool help = false;                   // --help was given: print the command's help and stop
     std::string dir = ".";               // the plotter's working directory
-    PlotOptions plot;                    // start and plot
+    PlotOptions plot;                    // start, plot and explain
     int32_t timeout_ms = 2000;           // how long to wait for the plotter, milliseconds
     std::string plotter;                 // start: --plotter, empty for the default
     std::string output;                  // export: the file to write
     int32_t dpi = 72;                    // export: resolution, dots per inch (72: one pixel per window pixel)
+    bool json = false;                   // explain: one JSON object instead of the table
+    int32_t limit = static_cast<int32_t>(default_listing_limit);  // explain: points listed at most
 };
 
 // Parses argv (argv[0] is the program name). Returns an empty string on success, otherwise one

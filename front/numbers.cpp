@@ -3,6 +3,7 @@
 // accepts is one the plotter reads to the same bits.
 #include "front/numbers.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -73,7 +74,8 @@ std::string parse_integer(const std::string& raw, int32_t& out) {
 std::string parse_real(const std::string& raw, float& out) {
     const std::string text = trim(raw);
     if (!real_syntax(text)) return quoted(raw) + " is not a number";
-    if (!parse_real_value(text, out)) return quoted(raw) + " is too large for a 32-bit real";
+    // The plotter reads such a value as an infinity; typed on a command line it is a slip.
+    if (!parse_real_value(text, out) || std::isinf(out)) return quoted(raw) + " is too large for a 32-bit real";
     return "";
 }
 
@@ -136,7 +138,7 @@ std::string parse_complex(const std::string& raw, ComplexParam& out) {
     for (const Part& part : parts) {
         if (part.text.empty()) continue;
         if (!real_syntax(part.text)) return malformed;
-        if (!parse_real_value(part.text, part.value))
+        if (!parse_real_value(part.text, part.value) || std::isinf(part.value))
             return quoted(raw) + ": the " + part.name + " is too large for a 32-bit real";
     }
     out = z;

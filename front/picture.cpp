@@ -229,11 +229,15 @@ std::string options_for(const ParamSet& p) {
            });
 }
 
-std::string describe_picture(const ParamSet& p) {
+std::string describe_function(const ParamSet& p) {
     const char* formula = function_formula(p.function_id);
     std::string text = "f(z) = " + std::string(formula != nullptr ? formula : "0");
     for (const Coefficient& c : coefficients_of(p)) text += std::string(", ") + c.letter + " = " + c.value;
-    text += "; view " + format_real(p.x_min) + ".." + format_real(p.x_max) + " x " + format_real(p.y_min) + ".." +
+    return text;
+}
+
+std::string describe_picture(const ParamSet& p) {
+    std::string text = describe_function(p) + "; view " + format_real(p.x_min) + ".." + format_real(p.x_max) + " x " + format_real(p.y_min) + ".." +
             format_real(p.y_max);
     const char* r = representation_name(p.representation);
     text += "; " + std::string(r != nullptr ? r : "?");

@@ -73,3 +73,6 @@ std::string options_for(const ParamSet& p);
 
 // One line for people: "f(z) = A/(z^n - B), A = 0.16, B = 1, n = 2; view -2..2 x -2..2; ...".
 std::string describe_picture(const ParamSet& p);
+
+// Its first part, the function alone: "f(z) = A/(z^n - B), A = 0.16, B = 1, n = 2".
+std::string describe_function(const ParamSet& p);

@@ -7,6 +7,7 @@
 #include <g2_PS.h>
 #include <g2_X11.h>
 
+#include "render/eps_file.h"
 #include "render/x_server.h"
 #include "run/ending.h"
 #include "run/files.h"
@@ -84,7 +85,8 @@ std::string open_devices() {
 }
 
 void open_eps() {
-    eps_dev = g2_open_EPSF_CLIP(eps_file_name, geometry.window_width, geometry.window_height);
+    // g2 writes into a private file; eps_file.cpp passes it on to zquiver.eps.
+    eps_dev = g2_open_EPSF_CLIP(begin_eps_picture(), geometry.window_width, geometry.window_height);
     set_up(eps_dev, white_pen, geometry);
     g2_attach(plot_vd, eps_dev);
 }
@@ -103,6 +105,7 @@ std::string replace_window(const PlotGeometry& g) {
 void reopen_eps() {
     g2_detach(plot_vd, eps_dev);
     g2_close(eps_dev);
+    end_eps_picture();
     open_eps();
 }
 
@@ -120,4 +123,10 @@ void finish_eps() {
     g2_save(eps_dev);
     g2_detach(plot_vd, eps_dev);
     g2_close(eps_dev);
+    end_eps_picture();
+}
+
+void flush_plot() {
+    g2_flush(plot_vd);
+    pass_eps_output();
 }

@@ -28,3 +28,7 @@ void close_devices();
 // Completes the EPS file on the way out when the window cannot be spoken to: save, detach,
 // close. Does nothing before open_devices.
 void finish_eps();
+
+// Ends an action: flushes plot_vd, so the window shows what was drawn, and brings zquiver.eps
+// up to date with it.
+void flush_plot();

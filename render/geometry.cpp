@@ -3,11 +3,14 @@
 // serves both devices.
 #include "render/geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 
 namespace {
+
+constexpr double max_edge_offset_px = 1.0;  // how far the view's edges may land from the window's
 
 // The refusal of the value at byte `offset` of ParamSet, with a printf-formed reason.
 Refusal refuse(std::size_t offset, const char* format, double a = 0, double b = 0) {
@@ -89,6 +92,19 @@ Refusal derive_geometry(const ParamSet& p, PlotGeometry& g) {
         return refuse(mapped_x ? offsetof(ParamSet, y_min) : offsetof(ParamSet, x_min),
                       "the view cannot be mapped onto the window in 32-bit reals (too small, too large or too far "
                       "from the origin)");
+    // Single precision places a view that is narrow for its distance from the origin beside
+    // the window: x_min * W loses its last bits, so 12345678 ... 12345679 on 1000 pixels would
+    // be drawn 176 pixels off. Measured as g2 maps (in double, from these floats), the edges
+    // must land within a pixel of the window's.
+    const double off_x = std::max(std::fabs(double(p.x_min) * g.scale_x + g.origin_x),
+                                  std::fabs(double(p.x_max) * g.scale_x + g.origin_x - w));
+    const double off_y = std::max(std::fabs(double(p.y_min) * g.scale_y + g.origin_y),
+                                  std::fabs(double(p.y_max) * g.scale_y + g.origin_y - h));
+    if (!(std::max(off_x, off_y) <= max_edge_offset_px))
+        return refuse(off_x >= off_y ? offsetof(ParamSet, x_min) : offsetof(ParamSet, y_min),
+                      "the view is too narrow for its distance from the origin: 32-bit reals would draw it %.0f "
+                      "pixels off the window",
+                      std::max(off_x, off_y));
     if (!(g.flow_step > 0.0f))
         return refuse(offsetof(ParamSet, grid_step), "grid_step (%g) is too small: the flow step would be 0",
                       p.grid_step);

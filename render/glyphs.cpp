@@ -2,11 +2,10 @@
 // picture, goes through here.
 #include "render/glyphs.h"
 
-#include <g2.h>
-
 #include <cmath>
 #include <cstdio>
 
+#include "render/canvas.h"
 #include "render/devices.h"
 #include "render/geometry.h"
 #include "render/styles.h"
@@ -73,12 +72,12 @@ void arrow_open(int dev, float x, float y, float u, float v, float head_length, 
     ArrowPoints a;
     switch (arrow_points(open_head_angle, x, y, u, v, head_length, half_angle, a)) {
         case ArrowShape::nothing: return;
-        case ArrowShape::shaft_only: g2_line(dev, x, y, a.tx, a.ty); return;
-        case ArrowShape::point: g2_plot(dev, x, y); return;
+        case ArrowShape::shaft_only: draw_line(dev, x, y, a.tx, a.ty); return;
+        case ArrowShape::point: draw_point(dev, x, y); return;
         case ArrowShape::with_head:
-            g2_line(dev, x, y, a.tx, a.ty);
-            g2_line(dev, a.tx, a.ty, a.p1x, a.p1y);
-            g2_line(dev, a.tx, a.ty, a.p2x, a.p2y);
+            draw_line(dev, x, y, a.tx, a.ty);
+            draw_line(dev, a.tx, a.ty, a.p1x, a.p1y);
+            draw_line(dev, a.tx, a.ty, a.p2x, a.p2y);
             return;
     }
 }
@@ -87,11 +86,11 @@ void arrow_filled(int dev, float x, float y, float u, float v, float head_length
     ArrowPoints a;
     switch (arrow_points(filled_head_angle, x, y, u, v, head_length, half_angle, a)) {
         case ArrowShape::nothing: return;
-        case ArrowShape::shaft_only: g2_line(dev, x, y, a.tx, a.ty); return;
-        case ArrowShape::point: g2_plot(dev, x, y); return;
+        case ArrowShape::shaft_only: draw_line(dev, x, y, a.tx, a.ty); return;
+        case ArrowShape::point: draw_point(dev, x, y); return;
         case ArrowShape::with_head:
-            g2_line(dev, x, y, a.tx, a.ty);
-            g2_filled_triangle(dev, a.tx, a.ty, a.p1x, a.p1y, a.p2x, a.p2y);
+            draw_line(dev, x, y, a.tx, a.ty);
+            draw_filled_triangle(dev, a.tx, a.ty, a.p1x, a.p1y, a.p2x, a.p2y);
             return;
     }
 }
@@ -102,7 +101,7 @@ void draw_glyph(float x, float y, const FieldSample& sample) {
     if (!finite(x, y)) return;
     if (sample.status == status_non_finite || sample.status == status_zero) {
         select_style(sample.status == status_non_finite ? style_non_finite : style_zero);
-        g2_filled_circle(plot_vd, x, y, params.dot_radius);
+        draw_dot(plot_vd, x, y, params.dot_radius);
         return;
     }
     select_style(style_contrast);
@@ -116,5 +115,5 @@ void draw_glyph(float x, float y, const FieldSample& sample) {
 void draw_number(int dev, float x, float y, float value, const char* format) {
     char text[128];  // at most 127 characters; "%.4f" of the widest float needs 45
     std::snprintf(text, sizeof text, format, static_cast<double>(value));
-    g2_string(dev, x, y, text);
+    draw_text(dev, x, y, text);
 }

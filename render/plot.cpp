@@ -3,13 +3,12 @@
 // render/sampling.cpp counted and read_params accepted.
 #include "render/plot.h"
 
-#include <g2.h>
-
 #include <cmath>
 #include <cstdint>
 
 #include "field/field.h"
 #include "field/random.h"
+#include "render/canvas.h"
 #include "render/devices.h"
 #include "render/glyphs.h"
 #include "render/sampling.h"
@@ -76,8 +75,12 @@ bool sample_random(float s) {
 
 void draw_axes() {
     select_style(style_axes);
-    g2_line(plot_vd, params.x_min, params.axis_y, params.x_max, params.axis_y);
-    g2_line(plot_vd, params.axis_x, params.y_min, params.axis_x, params.y_max);
+    // An axis outside the view could not be seen, and at 3e38 it could not even be drawn.
+    // Written so that a NaN position fails the test.
+    if (params.axis_y >= params.y_min && params.axis_y <= params.y_max)
+        draw_line(plot_vd, params.x_min, params.axis_y, params.x_max, params.axis_y);
+    if (params.axis_x >= params.x_min && params.axis_x <= params.x_max)
+        draw_line(plot_vd, params.axis_x, params.y_min, params.axis_x, params.y_max);
 }
 
 bool draw_field() {
@@ -93,6 +96,6 @@ bool draw_field() {
 bool draw_plot() {
     draw_axes();
     const bool whole = draw_field();
-    g2_flush(plot_vd);
+    flush_plot();
     return whole;
 }

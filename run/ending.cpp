@@ -11,9 +11,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "render/devices.h"
+#include "render/eps_file.h"
+#include "run/files.h"
 
 namespace {
 
@@ -74,6 +77,13 @@ void end_program(ExitStatus status, const char* why) {
     claim_ending(status);
     say(why);
     close_devices();
+    // A stop is a success only with the picture saved. Each picture that could not be was
+    // reported as it failed; this says that the run ended without one.
+    if (status == exit_stopped && !eps_picture_saved()) {
+        const std::string unsaved = std::string("stopped, but ") + eps_file_name + " could not be written completely";
+        say(unsaved.c_str());
+        std::exit(exit_not_saved);
+    }
     std::exit(status);
 }
 

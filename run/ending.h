@@ -14,7 +14,8 @@ void prepare_endings();
 int stop_signal();
 
 // Completes the EPS file, closes the window and the other devices, writes "zquiver: <why>"
-// unless `why` is empty, and exits with `status`.
+// unless `why` is empty, and exits with `status`; a stop (exit_stopped) whose picture could
+// not be written whole says so and exits with exit_not_saved instead.
 [[noreturn]] void end_program(ExitStatus status, const char* why);
 
 // The same without a word to the window, whose X connection is lost or unusable: only the EPS

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "render/canvas.h"
 #include "render/devices.h"
 #include "render/geometry.h"
 #include "render/glyphs.h"
@@ -38,8 +39,8 @@ void draw_readout() {
     const float left = params.x_min, top = params.y_max;
     const float px = geometry.px_x, py = geometry.px_y;
     select_window_style(style_contrast);
-    g2_filled_rectangle(x11_dev, left, top, left + 49.0f * px, top - 15.0f * py);
-    g2_filled_rectangle(x11_dev, left + 58.0f * px, top, left + 107.0f * px, top - 15.0f * py);
+    draw_filled_box(x11_dev, left, top, left + 49.0f * px, top - 15.0f * py);
+    draw_filled_box(x11_dev, left + 58.0f * px, top, left + 107.0f * px, top - 15.0f * py);
     select_window_style(style_label_text);
     draw_number(x11_dev, left + 2.0f * px, top - 15.0f * py, pointer.x, "%.2f");
     draw_number(x11_dev, left + 60.0f * px, top - 15.0f * py, pointer.y, "%.2f");

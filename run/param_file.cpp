@@ -1,7 +1,6 @@
 // Reader and writer of the parameter file; see param_file.h for the format.
 #include "run/param_file.h"
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -68,6 +67,10 @@ constexpr std::size_t max_value_chars = 4096;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Compared one by one: a search of "EeDd" with strchr would also find its terminating NUL, and
+// a NUL byte in the file would then pass for an exponent marker.
+bool is_exponent_marker(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
+
 // Characters that end a value; '\r' too, so that a file with CRLF line ends reads the same.
 bool ends_value(int c) { return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n' || c == EOF; }
 
@@ -124,7 +127,7 @@ bool parse_real_value(const std::string& text, float& out) {
         for (; i < text.size() && is_digit(text[i]); ++i, ++digits) c_text.push_back(text[i]);
     }
     if (digits == 0) return false;
-    if (i < text.size() && std::strchr("EeDd", text[i]) != nullptr) {
+    if (i < text.size() && is_exponent_marker(text[i])) {
         c_text.push_back('e');
         ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) c_text.push_back(text[i++]);
@@ -133,11 +136,10 @@ bool parse_real_value(const std::string& text, float& out) {
         if (exponent_digits == 0) return false;
     }
     if (i != text.size()) return false;
-    errno = 0;
-    const float value = std::strtof(c_text.c_str(), nullptr);
-    // Values too large for a 32-bit real are unreadable; values too small simply become 0.
-    if (!std::isfinite(value)) return false;
-    out = value;
+    // The syntax is right, so the value is stored as read: beyond the 32-bit range it becomes
+    // an infinity of its sign, below it 0 (or the nearest subnormal). The drawing rules decide
+    // what an infinite value leads to.
+    out = std::strtof(c_text.c_str(), nullptr);
     return true;
 }
 
@@ -179,16 +181,36 @@ std::string format_params(const ParamSet& p) {
     std::string text;
     char buffer[64];
     for (std::size_t index = 0; index < param_count; ++index) {
+        const float real = param_real(p, index);
         if (param_fields[index].kind == FieldKind::integer)
             std::snprintf(buffer, sizeof buffer, "%d\n", static_cast<int>(param_int(p, index)));
+        else if (std::isinf(real))  // the reader has no word for infinity, only values beyond the range
+            std::snprintf(buffer, sizeof buffer, "%s\n", real > 0 ? "1e39" : "-1e39");
         else
-            std::snprintf(buffer, sizeof buffer, "%.9g\n", static_cast<double>(param_real(p, index)));
+            std::snprintf(buffer, sizeof buffer, "%.9g\n", static_cast<double>(real));
         text += buffer;
     }
     return text;
 }
 
+std::string visible_text(const std::string& text) {
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\\') {
+            shown += "\\\\";
+        } else if (byte >= 0x20 && byte < 0x7f) {
+            shown += c;
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(byte));
+            shown += escape;
+        }
+    }
+    return shown;
+}
+
 std::string describe(const ParseFailure& why) {
     if (why.reason.rfind("is ", 0) != 0) return "line " + std::to_string(why.line) + ": " + why.reason;
-    return "line " + std::to_string(why.line) + ": '" + why.text + "' " + why.reason;
+    return "line " + std::to_string(why.line) + ": '" + visible_text(why.text) + "' " + why.reason;
 }

@@ -72,12 +72,19 @@ enum class ParseOutcome { complete, stop, failed };
 // and `out` holds what had been read before the fault.
 ParseOutcome parse_params(std::FILE* file, ParamSet& out, ParseFailure& why);
 
-// Parses one value as the reader would (the text must be the whole value).
+// Parses one value as the reader would (the text must be the whole value). A real of the right
+// syntax beyond the 32-bit range is read as an infinity of its sign, one below it as 0 or a
+// subnormal.
 bool parse_int_value(const std::string& text, int32_t& out);
 bool parse_real_value(const std::string& text, float& out);
 
-// The 23 lines of a parameter file for `p`, each real written so that it reads back to the same bits.
+// The 23 lines of a parameter file for `p`, each real written so that it reads back to the same
+// bits (an infinity as 1e39 or -1e39). NaN has no such spelling: the reader never makes one.
 std::string format_params(const ParamSet& p);
 
-// "line 5 (coef_b real part): 'abc' is not a valid real", for one-line diagnostics.
+// `text` with every byte outside printable ASCII written as \xNN and a backslash doubled, so
+// that a diagnostic stays one line of plain text whatever the file held.
+std::string visible_text(const std::string& text);
+
+// "line 5: 'abc' is not a 32-bit real number (coef_b real part)", for one-line diagnostics.
 std::string describe(const ParseFailure& why);

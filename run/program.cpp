@@ -96,7 +96,7 @@ void vector_at_pointer() {
     select_style(style_contrast);
     const FieldSample sample = eval_field(pointer.x, pointer.y);
     draw_glyph(pointer.x, pointer.y, sample);
-    g2_flush(plot_vd);
+    flush_plot();
 }
 
 void carry_out(ActionCode code) {

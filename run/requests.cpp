@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "render/eps_file.h"
 #include "render/x_server.h"
 #include "run/ending.h"
 #include "run/params.h"
@@ -37,6 +38,9 @@ bool work_interrupted() {
     const int64_t now = now_ms();
     if (now - last_look_ms < look_interval_ms) return false;
     last_look_ms = now;
+    // What g2 wrote meanwhile reaches zquiver.eps at the same pace, so a long drawing keeps
+    // the file close behind it and holds little in memory.
+    pass_eps_output();
     window_closing = close_requested(x11_dev);
     if (now - work_began_ms >= grace_ms) try_open_params();
     return waiting();

@@ -1,6 +1,7 @@
 // The process-wide records, with their values at process start.
 #include "run/state.h"
 
+#include "render/eps_file.h"
 #include "run/monitor.h"
 #include "run/requests.h"
 
@@ -33,6 +34,7 @@ void reset_state() {
     reset_requests();
     plot_vd = x11_dev = eps_dev = 0;
     devices_open = false;
+    reset_eps_picture();
     reset_random_state();
     random_device = urandom;
     path_integral_value = 0.0f;

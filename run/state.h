@@ -48,6 +48,6 @@ extern float path_integral_value;
 // The last result of a flow line with its integral (tools/flow.cpp); 0 at the start of each.
 extern float flow_integral_value;
 
-// Everything above, and the monitor's memory, back to the state of process start; an open
-// parameter file is closed. For the unit tests, which share one process.
+// Everything above, the monitor's memory and the EPS file's state, back to the state of
+// process start; an open parameter file is closed. For the unit tests, which share one process.
 void reset_state();

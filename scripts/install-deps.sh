@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libbenchmark-dev libcli11-dev
   xvfb ghostscript
   dpkg-dev file man-db desktop-file-utils libglib2.0-bin
+  nlohmann-json3-dev
+  clang libclang-rt-14-dev
   imagemagick
 )
 

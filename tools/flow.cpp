@@ -18,12 +18,11 @@
 // useful or draw at coordinates that do not exist. For the same reason a point of the line
 // that is not finite (only a view at the edge of the float range gets there) ends the pass
 // before anything is drawn at it.
-#include <g2.h>
-
 #include <cmath>
 #include <cstdint>
 
 #include "field/field.h"
+#include "render/canvas.h"
 #include "render/devices.h"
 #include "render/geometry.h"
 #include "render/glyphs.h"
@@ -126,7 +125,7 @@ bool step(Pass& p) {
         add_flow_segment(z, sq, next, p.d);
     }
 
-    g2_line_to(plot_vd, next.x, next.y);
+    draw_line_to(plot_vd, next.x, next.y);
     const float sx = next.x - p.start.x, sy = next.y - p.start.y;
     p.dist = std::sqrt(sx * sx + sy * sy);
     p.turn = std::sqrt(delta_x * delta_x + delta_y * delta_y);
@@ -168,7 +167,7 @@ PassResult run_pass(ActionCode code, float d) {
         return {PassEnd::run_over, 0.0f};
     }
     p.current = p.start;
-    g2_move(plot_vd, p.start.x, p.start.y);
+    move_pen(plot_vd, p.start.x, p.start.y);
 
     // A request from outside ends the line where it is, like the step limit.
     if (strictly_inside_view(p.start.x, p.start.y) && geometry.flow_max_steps > 0)
@@ -186,9 +185,9 @@ PassResult run_pass(ActionCode code, float d) {
             }
             add_flow_segment(z, sq, p.start, p.d);
         }
-        g2_line_to(plot_vd, p.start.x, p.start.y);
+        draw_line_to(plot_vd, p.start.x, p.start.y);
     }
-    g2_flush(plot_vd);
+    flush_plot();
     return {p.irregular ? PassEnd::irregular : PassEnd::open_end, p.dist};
 }
 
@@ -204,9 +203,9 @@ void flow_line(ActionCode code) {
         run_pass(code, -1.0f);
     if (code == action_flow_integral) {
         draw_result_label(flow_integral_value);
-        g2_flush(plot_vd);
+        flush_plot();
     } else if (first.end == PassEnd::run_over) {
-        g2_flush(plot_vd);  // every action ends with a flush, also one that ended at its start
+        flush_plot();  // every action ends with a flush, also one that ended at its start
     }
 }
 

@@ -8,12 +8,11 @@
 // 1/4, 1/2, 1/4 over its two ends and its midpoint; a zero or non-finite sample contributes
 // nothing of its own (its u and v are 0), does not stop the path, and colours the segment whose
 // midpoint it is.
-#include <g2.h>
-
 #include <cmath>
 #include <cstdint>
 
 #include "field/field.h"
+#include "render/canvas.h"
 #include "render/devices.h"
 #include "render/geometry.h"
 #include "render/glyphs.h"
@@ -66,7 +65,7 @@ void add_segment(const Vertex& p, const Vertex& q) {
     const float dx = q.x - p.x, dy = q.y - p.y;
     path_integral_value += 0.25f * (p.u + 2.0f * m.u + q.u) * dx;
     path_integral_value += 0.25f * (p.v + 2.0f * m.v + q.v) * dy;
-    g2_line_to(plot_vd, q.x, q.y);
+    draw_line_to(plot_vd, q.x, q.y);
 }
 
 }  // namespace
@@ -75,7 +74,7 @@ void draw_result_label(float value) {
     const float left = params.x_min, bottom = params.y_min;
     const float px = geometry.px_x, py = geometry.px_y;
     select_style(style_contrast);
-    g2_filled_rectangle(plot_vd, left, bottom, left + label_box_width_px * px, bottom + label_box_height_px * py);
+    draw_filled_box(plot_vd, left, bottom, left + label_box_width_px * px, bottom + label_box_height_px * py);
     select_style(style_label_text);
     draw_number(plot_vd, left + label_text_left_px * px, bottom + label_text_up_px * py, value, "%.4f");
 }
@@ -86,7 +85,7 @@ void path_integral() {
     const Vertex start = accept_vertex(pointer.x, pointer.y);
     Vertex last = start;
     path_integral_value = 0.0f;
-    g2_move(plot_vd, start.x, start.y);
+    move_pen(plot_vd, start.x, start.y);
 
     while (pointer.buttons == path_mask || pointer.buttons == path_shift_mask) {
         if (work_interrupted()) return;  // the main loop serves the request; no label then
@@ -98,7 +97,7 @@ void path_integral() {
             std::isfinite(pointer.y)) {
             const Vertex q = accept_vertex(pointer.x, pointer.y);
             add_segment(last, q);
-            g2_flush(plot_vd);
+            flush_plot();
             last = q;
         }
         sleep_us(poll_interval_us);
@@ -108,5 +107,5 @@ void path_integral() {
     // closing segment has length zero.
     if (pointer.buttons == shift_mask) add_segment(last, start);
     draw_result_label(path_integral_value);
-    g2_flush(plot_vd);
+    flush_plot();
 }

@@ -5,8 +5,6 @@
 // from the latest sample before every sleep, so switching the modifier while button 1 stays
 // down changes the pace from the next glyph on, and any other mask ends the trace. The pointer
 // may wander out of the view; glyphs follow it there.
-#include <g2.h>
-
 #include <cmath>
 #include <cstdint>
 
@@ -38,7 +36,7 @@ void trace_pointer() {
         // Outside the view the pointer can lie beyond the float range when the view itself is
         // near it; there is no point to draw the glyph at then.
         if (std::isfinite(x) && std::isfinite(y)) draw_glyph(x, y, eval_field(x, y));
-        g2_flush(plot_vd);
+        flush_plot();
         sleep_us(pointer.buttons == trace_fast_mask ? trace_fast_interval_us : trace_slow_interval_us);
         query_pointer();
         if (!tracing(pointer.buttons) || work_interrupted()) return;

@@ -114,6 +114,20 @@ TEST(CtlOptions, CommandsAndTheirSettings) {
 
     ASSERT_EQ(parse({"stop"}, inv), "");
     EXPECT_EQ(inv.command, Command::stop);
+
+    // explain reads a picture as plot does, and has its own two settings.
+    ASSERT_EQ(parse({"-C", "d", "explain", "--preset", "vortex", "-n", "3", "--reset", "--json", "--limit", "7"}, inv), "");
+    EXPECT_EQ(inv.command, Command::explain);
+    EXPECT_EQ(inv.dir, "d");
+    EXPECT_EQ(inv.plot.preset, "vortex");
+    EXPECT_TRUE(inv.plot.given[field("power_n")]);
+    EXPECT_EQ(inv.plot.values.power_n, 3);
+    EXPECT_TRUE(inv.plot.reset);
+    EXPECT_TRUE(inv.json);
+    EXPECT_EQ(inv.limit, 7);
+    ASSERT_EQ(parse({"explain"}, inv), "");
+    EXPECT_FALSE(inv.json);
+    EXPECT_EQ(inv.limit, 40) << "the default limit";
 }
 
 TEST(CtlOptions, HelpIsAskedForInEveryUsualWay) {
@@ -139,7 +153,8 @@ TEST(CtlOptions, HelpIsAskedForInEveryUsualWay) {
 }
 
 TEST(CtlOptions, EachHelpTextNamesEveryOptionOfItsCommand) {
-    for (Command c : {Command::start, Command::plot, Command::stop, Command::presets, Command::export_picture}) {
+    for (Command c : {Command::start, Command::plot, Command::explain, Command::stop, Command::presets,
+                      Command::export_picture}) {
         SCOPED_TRACE(command_name(c));
         const std::string text = help_text(c);
         EXPECT_EQ(text.rfind(std::string("Usage: zquiver-ctl ") + command_name(c), 0), 0u);
@@ -195,6 +210,10 @@ TEST(CtlOptions, UsageErrorsNameTheCulprit) {
         {"export of two files", {"export", "a.png", "b.png"}, "unexpected argument 'b.png'"},
         {"plot with an argument", {"plot", "sin"}, "unexpected argument 'sin'"},
         {"help on an unknown command", {"help", "draw"}, "unknown command 'draw'"},
+        {"explain sends nothing to force", {"explain", "--force"}, "--force does not apply to 'explain'"},
+        {"explain waits for no plotter", {"explain", "-t", "3"}, "--timeout does not apply to 'explain'"},
+        {"json is explain's alone", {"plot", "--json"}, "--json does not apply to 'plot'"},
+        {"no points to list", {"explain", "--limit", "0"}, "--limit: '0' is not between 1 and 100000"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.id);

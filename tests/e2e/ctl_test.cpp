@@ -261,6 +261,10 @@ TEST(Ctl, ExitStatusesAndMessagesWithoutAPlotter) {
         {"start with no plotter binary", {"start", "--plotter", "/nonexistent/zquiver"}, true, 1,
          "cannot run the plotter /nonexistent/zquiver", false},
         {"export with no picture", {"export", "a.png"}, true, 1, "zquiver.eps does not exist", false},
+        {"explain needs no plotter and no display", {"explain", "--preset", "source"}, false, 0,
+         "pole  0         1      0.08     0.0000          0.5027        source 0.5027", false},
+        {"explain refuses what plot refuses", {"explain", "--view", "1,0,0,1"}, false, 2,
+         "--view: x_min (1) is not below x_max (0)", false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.id);
@@ -279,6 +283,13 @@ TEST(Ctl, RemembersTheLastPictureSentInItsDirectory) {
     std::string out;
     // No plotter runs there to take it, but the picture is remembered for the next start.
     ASSERT_EQ(ctl(d, {"plot", "--preset", "essential", "--height", "480", "--timeout", "0.1"}, out), 1) << out;
+
+    // explain reads the same picture, and neither sends nor remembers it.
+    ASSERT_EQ(ctl(d, {"explain", "--json", "-n", "3"}, out, false), 0) << out;
+    EXPECT_TRUE(contains(out, R"("function":"f(z) = A exp(B/z^n), A = 0.03, B = 1, n = 3")")) << out;
+    EXPECT_TRUE(contains(out, R"("kind":"essential")")) << out;
+    ASSERT_EQ(ctl(d, {"explain", "--json"}, out, false), 0) << out;
+    EXPECT_TRUE(contains(out, "n = 1")) << out;
 
     ASSERT_EQ(ctl(d, {"plot", "--dry-run", "-n", "2"}, out), 0) << out;
     ParamSet p{};

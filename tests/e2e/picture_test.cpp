@@ -2,6 +2,7 @@
 // colours, drawn by the real g2 under a private X server.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -86,6 +87,37 @@ TEST(Picture, EpsHoldsTheExpectedShapesInTheirColours) {
         EXPECT_EQ(eps.shapes[2].kind, EpsKind::line);
         EXPECT_EQ(eps.shapes[2].numbers[0], -100.0f);
         EXPECT_EQ(eps.shapes[2].numbers[1], -100.0f);
+    }
+}
+
+TEST(Picture, AnInfiniteCoefficientMakesEverySampleARedDot) {
+    // A = 1e39 is read as an infinity, so w = A z is nowhere finite (inf * 0 at the origin).
+    EpsFile eps;
+    ASSERT_TRUE(picture_of(small_grid(1, HUGE_VALF), eps));
+    EXPECT_EQ(count_shapes(eps, EpsKind::circle, eps_colour::red), 49);
+    EXPECT_EQ(eps.shapes.size(), 2u + 49u) << "the axes and the dots";
+}
+
+TEST(Picture, HugeValuesReachTheOutputsOnlyWithinTheirRange) {
+    // Axes far outside the view, a dot radius of 1e30 and unit arrows 1e15 long: nothing of it
+    // may reach g2 beyond what its int conversions and X11's 16-bit coordinates hold.
+    ParamSet p = small_grid(1, 1e15f);
+    p.representation = 3;
+    p.axis_x = 3e38f;
+    p.axis_y = -3e38f;
+    p.dot_radius = 1e30f;
+    EpsFile eps;
+    ASSERT_TRUE(picture_of(p, eps));
+    EXPECT_EQ(count_shapes(eps, EpsKind::line, eps_colour::blue), 0) << "an axis outside the view is not drawn";
+    EXPECT_EQ(count_shapes(eps, EpsKind::line, eps_colour::black), 48) << "the shaft of every arrow";
+    for (const EpsShape& s : eps.shapes)
+        for (const float v : s.numbers) EXPECT_LE(std::fabs(v), 32767.0f);
+    // The zero at the origin: a dot just large enough to cover the 400 x 400 page.
+    ASSERT_EQ(count_shapes(eps, EpsKind::circle, eps_colour::green), 1);
+    for (const EpsShape& s : eps.shapes) {
+        if (s.kind == EpsKind::circle) {
+            EXPECT_NEAR(s.numbers[2], std::hypot(200.0f, 200.0f), 0.5f);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +112,9 @@ TEST(Startup, MalformedFileIsFatalAndLeavesTheFileAndACompleteEps) {
         {"letters in a real field", true, with_line(good, 5, "abc"), "line 5", "abc"},
         {"a decimal point in an integer field", true, with_line(good, 9, "3.0"), "line 9", "3.0"},
         {"text running on from the digits", true, with_line(good, 23, "400px"), "line 23", "400px"},
+        // Not an exponent marker, and shown, not cut at: "0.2<NUL>1" must not read as 2.
+        {"a NUL byte inside a value", true, with_line(good, 18, std::string("0.2\0" "1", 5)), "line 18",
+         "'0.2\\x001' is not a 32-bit real number (grid_step)"},
         {"a file of 22 values", true, first_lines(good, 22), "line 23", "window_height"},
         {"a bad first file", false, with_line(good, 5, "abc"), "line 5", "abc"},
     };
@@ -165,6 +169,9 @@ const UnusableFile unusable_files[] = {
     {"a window under 1 pixel wide", [](ParamSet& p) { p.x_min = -0.001f, p.x_max = 0.001f; }, "pixel"},
     {"a window over 32767 pixels wide", [](ParamSet& p) { p.x_min = -1000.0f, p.x_max = 1000.0f; }, "32767"},
     {"a view wider than a float holds", [](ParamSet& p) { p.x_min = -3e38f, p.x_max = 3e38f; }, "view"},
+    // Written as 1e39, read as an infinity.
+    {"x_max beyond the 32-bit reals", [](ParamSet& p) { p.x_max = HUGE_VALF; }, "x_max"},
+    {"grid_step beyond the 32-bit reals", [](ParamSet& p) { p.grid_step = HUGE_VALF; }, "grid_step"},
     {"grid indices beyond 32 bits",
      [](ParamSet& p) { p.x_min = 10000.0f, p.x_max = 10004.0f, p.grid_step = 2e-6f; }, "grid"},
     {"random points beyond 32 bits", [](ParamSet& p) { p.sampling_mode = 3, p.grid_step = 1e-5f; }, "random"},

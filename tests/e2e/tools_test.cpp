@@ -38,20 +38,6 @@ struct Point {
     float x, y;
 };
 
-// A running program with its window, and the plane-to-pixel mapping of its view.
-struct Session {
-    Plotter zq;
-    WindowInfo w;
-    ViewMapping m;
-};
-
-bool open_session(Session& s, const ParamSet& p) {
-    reset_input();
-    s.m = view_mapping(p);
-    return start_plotter(s.zq) && send_params(s.zq, p) && wait_window_size(s.w, s.m.width, s.m.height) &&
-           sync_with_monitor(s.w, s.m);
-}
-
 // Rests the pointer where the program reads plane point (x, y).
 void point_at(const Session& s, float x, float y) { move_pointer(s.w, plane_pixel(s.m, x, y)); }
 

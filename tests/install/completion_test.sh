@@ -30,7 +30,7 @@ while IFS='|' read -r line expected; do
     failed=1
   fi
 done <<EOF_CASES
-zquiver-ctl |start plot stop presets export help
+zquiver-ctl |start plot explain stop presets export help
 zquiver-ctl st|start stop
 zquiver-ctl -C /tmp p|plot presets
 zquiver-ctl --|--dir --help
@@ -46,7 +46,8 @@ zquiver-ctl plot -A |
 zquiver-ctl stop --|--timeout --dir --help
 zquiver-ctl stop --f|
 zquiver-ctl export --d|--dpi --dir
-zquiver-ctl help e|export
+zquiver-ctl help e|explain export
+zquiver-ctl explain --j|--json
 zquiver-ctl help export |
 zquiver-ctl -C $tmp/d|$tmp/dir-a
 zquiver-ctl export $tmp/df|$tmp/dfile

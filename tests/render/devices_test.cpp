@@ -10,6 +10,7 @@
 #include "tests/support/fake_g2.h"
 #include "tests/support/fake_x_server.h"
 #include "tests/support/test_params.h"
+#include "tests/support/work_dir.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ protected:
         reset_state();
         fake_x_server::reset();
     }
+    WorkDir dir;  // zquiver.eps is made here
 };
 
 // One recorded call rendered as text, so that whole sequences compare at a glance.
@@ -60,7 +62,7 @@ TEST_F(DevicesTest, OpeningOrderAndNumbers) {
         "g2_set_auto_flush(1,0)",
         "g2_set_font_size(1,20)",
         "g2_attach(0,1)",
-        "g2_open_EPSF_CLIP(2,500,500,\"zquiver.eps\")",
+        "g2_open_EPSF_CLIP(2,500,500,\"" + std::string(fake_g2::calls("g2_open_EPSF_CLIP").at(0).text) + "\")",
         "g2_allocate_basic_colors(2)",
         "g2_set_background(2,0)",
         "g2_set_coordinate_system(2,250,250,125,125)",
@@ -69,6 +71,9 @@ TEST_F(DevicesTest, OpeningOrderAndNumbers) {
         "g2_attach(0,2)",
     };
     EXPECT_EQ(shown_log(), expected);
+    // g2 writes into a private file, passed on from there to zquiver.eps.
+    EXPECT_EQ(fake_g2::calls("g2_open_EPSF_CLIP")[0].text.rfind("/proc/self/fd/", 0), 0u);
+    EXPECT_TRUE(WorkDir::exists("zquiver.eps"));
 }
 
 TEST_F(DevicesTest, ReopenedEpsKeepsItsNumberAndAReplacedWindowIsMadeFirst) {

@@ -97,6 +97,8 @@ TEST(GeometryTest, UnusableParameterSetsAreNamed) {
         {"view higher than a float", view(-1, 1, -3e38f, 3e38f, 100), "view", "y_min"},
         {"view too small to map", view(0.0f, 1e-44f, 0.0f, 1e-44f, 500), "mapped", "x_min"},
         {"view too far up to map", view(-1e32f, 1e32f, 3e38f, 3e38f + 1e32f, 100), "mapped", "y_min"},
+        {"view too narrow for its distance from the origin", view(12345678.0f, 12345679.0f, 0, 1, 1000),
+         "176 pixels off", "x_min"},
         {"flow step underflows", view(-2, 2, -2, 2, 500, 1e-44f), "grid_step", "grid_step"},
         {"flow step limit beyond 32 bits", view(-1e6f, 1e6f, -1e6f, 1e6f, 500, 1e-3f), "2^31", "grid_step"},
         {"view too large for the flow-step limit", view(0, 1e38f, 0, 1e38f, 100, 1e30f), "flow-line",

@@ -99,8 +99,11 @@ TEST(ParamFileTest, ValueSyntax) {
         {"exponent without digits", 3, "1.5E", false, 0},
         {"real running into text", 3, "1.5x", false, 0},
         {"two points", 3, "1.2.3", false, 0},
-        {"beyond the 32-bit real range", 3, "1e39", false, 0},
+        {"beyond the 32-bit real range is infinite", 3, "1e39", true, HUGE_VAL},
+        {"negative beyond the range", 18, "-3.5D38", true, -HUGE_VAL},
         {"below the 32-bit real range becomes 0", 3, "1e-50", true, 0},
+        {"NUL after the digits is no exponent marker", 18, std::string("0.2\0" "1", 5), false, 0},
+        {"NUL inside an integer", 2, std::string("7\0" "1", 3), false, 0},
         {"written infinity is not a number", 3, "inf", false, 0},
         {"written NaN is not a number", 3, "nan", false, 0},
         {"repeat count", 3, "2*5", false, 0},
@@ -187,6 +190,10 @@ TEST(ParamFileTest, DiagnosticNamesLineValueAndField) {
     for (int i = 0; i < 22; ++i) twenty_two += good[i] + "\n";
     EXPECT_EQ(describe(parse_text(twenty_two).why),
               "line 23: the file ends before window_height, value 23 of 23");
+    // Bytes that are not printable text are shown escaped, so the line is neither cut at a NUL
+    // nor able to drive a terminal.
+    EXPECT_EQ(describe(parse_text(with_line(2, std::string("7\0\x1b[2J\\", 7))).why),
+              "line 2: '7\\x00\\x1b[2J\\\\' is not a 32-bit integer (function_id)");
 }
 
 TEST(ParamFileTest, WrittenFileReadsBackToTheSameBits) {
@@ -195,6 +202,7 @@ TEST(ParamFileTest, WrittenFileReadsBackToTheSameBits) {
     p.function_id = 11;
     p.coef_a = {0.1f, -3.4028235e38f};
     p.coef_b = {1.17549435e-38f, 1e-45f};
+    p.shift = {HUGE_VALF, -HUGE_VALF};
     p.power_n = INT32_MIN;
     p.x_min = -2.3f;
     p.x_max = 2.3f;

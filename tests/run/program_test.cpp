@@ -2,9 +2,6 @@
 // with its window comparison, the vector at the pointer, and the files that are refused.
 #include "run/program.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +17,7 @@
 #include "run/state.h"
 #include "tests/support/fake_g2.h"
 #include "tests/support/fake_x_server.h"
+#include "tests/support/locked_dir.h"
 #include "tests/support/test_params.h"
 #include "tests/support/work_dir.h"
 
@@ -368,44 +366,11 @@ TEST_F(ProgramTest, WhatCountsAsNoFile) {
     std::remove(params_file_name);
 }
 
-// Makes the directory refuse deletions, for root as for anyone else; undone on destruction.
-class UndeletableDir {
-public:
-    explicit UndeletableDir(const std::string& path) : path_(path) {
-        if (geteuid() != 0) {
-            ok_ = chmod(path.c_str(), 0555) == 0;
-            return;
-        }
-        fd_ = open(path.c_str(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        ok_ = fd_ >= 0 && ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0;
-        flags |= FS_IMMUTABLE_FL;
-        ok_ = ok_ && ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ~UndeletableDir() {
-        if (fd_ >= 0) {
-            int flags = 0;
-            ioctl(fd_, FS_IOC_GETFLAGS, &flags);
-            flags &= ~FS_IMMUTABLE_FL;
-            ioctl(fd_, FS_IOC_SETFLAGS, &flags);
-            close(fd_);
-        } else {
-            chmod(path_.c_str(), 0755);
-        }
-    }
-    bool ok() const { return ok_; }
-
-private:
-    std::string path_;
-    int fd_ = -1;
-    bool ok_ = false;
-};
-
 TEST_F(ProgramTest, AFileThatCannotBeDeletedIsReadOnce) {
     ParamSet p = plain_params();
     WorkDir::write(params_file_name, format_params(p));
     {
-        UndeletableDir locked(dir.path());
+        LockedDir locked(dir.path());
         if (!locked.ok()) GTEST_SKIP() << "cannot make a directory refuse deletions here";
         ASSERT_TRUE(try_open_params());
         testing::internal::CaptureStderr();

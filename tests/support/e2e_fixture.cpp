@@ -360,23 +360,11 @@ Plotter::~Plotter() {
     std::filesystem::remove_all(root, ignored);
 }
 
-bool start_plotter(Plotter& zq) { return start_program(zq, {ZQ_BINARY}); }
+namespace {
 
-bool start_program(Plotter& zq, const std::vector<std::string>& argv) {
-    if (x_display() == nullptr || argv.empty()) return false;
-    reset_input();
-
-    std::string pattern = (std::filesystem::temp_directory_path() / "zq-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-        return false;
-    }
-    zq.root = pattern;
-    zq.dir = zq.root + "/work";
-    if (mkdir(zq.dir.c_str(), 0755) != 0) {
-        ADD_FAILURE() << "mkdir " << zq.dir << ": " << std::strerror(errno);
-        return false;
-    }
+// Starts `argv` (argv[0] a path) in zq.dir, with standard output and error going to fresh
+// files in zq.root.
+bool launch(Plotter& zq, const std::vector<std::string>& argv) {
     const std::string err = stderr_path(zq), out = zq.root + "/stdout.txt";
     const std::string display = display_name();
 
@@ -413,6 +401,37 @@ bool start_program(Plotter& zq, const std::vector<std::string>& argv) {
     zq.exit_status = -1;
     live_plotters.push_back(pid);
     return true;
+}
+
+}  // namespace
+
+bool start_plotter(Plotter& zq) { return start_program(zq, {ZQ_BINARY}); }
+
+bool start_program(Plotter& zq, const std::vector<std::string>& argv) {
+    if (x_display() == nullptr || argv.empty()) return false;
+    reset_input();
+
+    std::string pattern = (std::filesystem::temp_directory_path() / "zq-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+        return false;
+    }
+    zq.root = pattern;
+    zq.dir = zq.root + "/work";
+    if (mkdir(zq.dir.c_str(), 0755) != 0) {
+        ADD_FAILURE() << "mkdir " << zq.dir << ": " << std::strerror(errno);
+        return false;
+    }
+    if (zq.prepare && !zq.prepare(zq)) return false;
+    return launch(zq, argv);
+}
+
+bool restart_plotter(Plotter& zq) {
+    if (!zq.exited) {
+        ADD_FAILURE() << "restart_plotter: the program still runs";
+        return false;
+    }
+    return launch(zq, {ZQ_BINARY});
 }
 
 std::string work_path(const Plotter& zq, const std::string& name) { return zq.dir + "/" + name; }
@@ -596,6 +615,17 @@ bool wait_window(WindowInfo& out, const std::function<bool(const WindowInfo&)>& 
 bool wait_window_size(WindowInfo& out, int width, int height, double timeout_s) {
     return wait_window(out, [&](const WindowInfo& w) { return w.width == width && w.height == height; },
                        timeout_s);
+}
+
+int top_level_windows() {
+    Display* d = x_display();
+    if (d == nullptr) return -1;
+    Window root_return, parent_return;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root_return, &parent_return, &children, &count)) return -1;
+    if (children != nullptr) XFree(children);
+    return static_cast<int>(count);
 }
 
 void press_close_button(const WindowInfo& w) {
@@ -833,6 +863,13 @@ bool sync_with_monitor(const WindowInfo& w, const ViewMapping& m) {
         }
     }
     return true;
+}
+
+bool open_session(Session& s, const ParamSet& p) {
+    reset_input();
+    s.m = view_mapping(p);
+    return start_plotter(s.zq) && send_params(s.zq, p) && wait_window_size(s.w, s.m.width, s.m.height) &&
+           sync_with_monitor(s.w, s.m);
 }
 
 namespace {

@@ -76,6 +76,9 @@ struct Plotter {
     bool exited = false;
     int exit_status = -1;     // exit status, or 128 + signal number if it was killed
     bool keep_files = false;  // keep `root` after a passing test too (a failing one always keeps it)
+    // Run by start_plotter once `dir` exists, before the program starts in it: to mount a file
+    // system there or to place what the program must find. False stops the start.
+    std::function<bool(Plotter&)> prepare;
 
     Plotter() = default;
     Plotter(const Plotter&) = delete;
@@ -89,6 +92,10 @@ bool start_plotter(Plotter& zq);
 
 // The same for another program: argv[0] is its path, the rest its arguments (no shell).
 bool start_program(Plotter& zq, const std::vector<std::string>& argv);
+
+// Starts the binary again in the same working directory, once the previous run has ended and
+// been reaped; its standard output and error start afresh.
+bool restart_plotter(Plotter& zq);
 
 // A path inside the program's working directory.
 std::string work_path(const Plotter& zq, const std::string& name);
@@ -155,6 +162,9 @@ bool wait_window(WindowInfo& out, const std::function<bool(const WindowInfo&)>& 
                  double timeout_s = default_timeout_s);
 // The same, for a window of this size.
 bool wait_window_size(WindowInfo& out, int width, int height, double timeout_s = default_timeout_s);
+
+// How many top-level windows exist on the private server now, mapped or not.
+int top_level_windows();
 
 // How many top-level windows have been created on the private server so far. X may hand a
 // new window the id of one just destroyed, so "no new window" is told by this count.
@@ -234,6 +244,18 @@ void reset_input();
 // (for instance nothing held, or a button that is already held) and leaves the pointer inside
 // the view.
 bool sync_with_monitor(const WindowInfo& w, const ViewMapping& m);
+
+// A running program with its window, and the plane-to-pixel mapping of its view: what the
+// tests of the mouse tools work in.
+struct Session {
+    Plotter zq;
+    WindowInfo w;
+    ViewMapping m;
+};
+
+// Releases every input, starts the program with `p`, and returns once its window is shown and
+// its monitor is polling.
+bool open_session(Session& s, const ParamSet& p);
 
 // Returns once the program has made at least `passes` whole polling passes after this call
 // began, wherever the pointer is. It counts the program's voluntary context switches: an idle
