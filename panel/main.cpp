@@ -77,6 +77,7 @@ bool take_controls(bool force) {
     }
     app.picture = composed.picture;
     show_sliders(app.picture);
+    show_explain(explanation_lines(app.picture));
     return true;
 }
 
@@ -326,8 +327,6 @@ int main(int argc, char** argv) {
     Fl::scheme("gtk+");
     build_panel(on_action, app.session.dir);
     show_picture(remembered);
-    show_explain({"The zeros, poles and residues of f in the view, and the loop",
-                  "integrals they predict, have their place here."});
     const Placement at = panel_placement(remembered, layout::width, layout::height, app.screen_width, app.screen_height);
     char* show_argv[] = {argv[0], nullptr};
     show_panel(sx + at.x, sy + at.y, 1, show_argv);

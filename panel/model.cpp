@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "analysis/analysis.h"
+#include "analysis/report.h"
 #include "front/names.h"
 #include "front/numbers.h"
 #include "front/picture.h"
@@ -251,6 +253,19 @@ bool live_step(LiveState& s, int64_t now_ms, bool in_flight) {
 }
 
 std::string status_drawing(const ParamSet& p) { return "drawing " + describe_picture(p); }
+
+std::vector<std::string> explanation_lines(const ParamSet& p) {
+    const std::string table = explanation_table(explain_picture(p));
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = table.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(table.substr(start, end - start));
+    if (start < table.size()) lines.push_back(table.substr(start));
+    // The function and its blank line: the status line says it already.
+    const std::size_t skip = std::min<std::size_t>(lines.size(), lines.size() > 1 && lines[1].empty() ? 2 : 1);
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(skip));
+    return lines;
+}
 
 Placement panel_placement(const ParamSet& p, int panel_width, int panel_height, int screen_width, int screen_height) {
     // The plot window's left edge, as the plotter places it: its right edge 10 pixels left of

@@ -135,6 +135,11 @@ bool live_step(LiveState& s, int64_t now_ms, bool in_flight);
 // "A/(z^n - B): 529 glyphs, Polya field of unit length on a grid of step 0.2" and the like.
 std::string status_drawing(const ParamSet& p);
 
+// The mathematics beside the picture: the explain library's table of the zeros, poles,
+// residues and predicted loop integrals of `p`'s function in its view, a line each: the table
+// zquiver-ctl explain prints, less its first line (the function, which the status line shows).
+std::vector<std::string> explanation_lines(const ParamSet& p);
+
 // ---------------------------------------------------------------------------------------------
 // Placement: the panel to the left of the plot window, tops aligned, inside the screen.
 

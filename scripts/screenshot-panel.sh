@@ -24,8 +24,9 @@ if [ "${1:-}" = "--inside" ]; then
     exit 1
   fi
   sleep 0.5  # the panel's status line follows within a tick
-  # The panel at (20, 40), 640 x 790; the plot window right of it, 600 x 600, ending at x = 1270.
-  import -window root -crop 1290x810+0+30 +repage "$out"
+  # On the 1920-pixel screen of with-xvfb.sh: the plot window, 600 x 600, at the right edge
+  # (ending at x = 1910), the panel, 640 x 790, left of it at x = 660; both 40 from the top.
+  import -window root -crop 1270x810+650+30 +repage "$out"
   build/zquiver-ctl -C "$dir" stop >/dev/null
   kill "$panel"
   exit 0

@@ -256,6 +256,22 @@ TEST(PanelModel, LiveSendingNeverQueuesAndAlwaysEndsOnTheLastValue) {
     EXPECT_EQ(once.last_send_ms, 700) << "no delay for a single change";
 }
 
+TEST(PanelModel, TheMathematicsFollowsThePicture) {
+    // The default picture, 0.16 / (z^2 - 1): simple poles at 1 and -1, residues 0.08 and -0.08.
+    const std::vector<std::string> two_poles = explanation_lines(default_picture());
+    const auto has_line = [](const std::vector<std::string>& lines, const std::string& start) {
+        for (const std::string& line : lines)
+            if (line.rfind(start, 0) == 0) return true;
+        return false;
+    };
+    EXPECT_TRUE(has_line(two_poles, "pole  1 ")) << two_poles.size();
+    EXPECT_TRUE(has_line(two_poles, "pole  -1 "));
+    // sqrt(z): a branch point at the origin, and no pole.
+    const std::vector<std::string> cut = explanation_lines(with_preset(default_picture(), "sqrt-cut"));
+    EXPECT_FALSE(has_line(cut, "pole"));
+    EXPECT_NE(cut, two_poles);
+}
+
 TEST(PanelModel, ThePanelSitsLeftOfThePlotWindowOnTheScreen) {
     ParamSet p = default_picture();  // 600 x 600, right edge at 1270, top 40
     Placement at = panel_placement(p, 640, 760, 1920, 1200);
